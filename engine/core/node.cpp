@@ -40,7 +40,23 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
     return owned;
 }
 
-void Node::free_child(Node* child) { remove_child(child).reset(); }
+// Children die before their parent's derived part, so a child's destructor never sees a
+// half-destroyed parent.
+void Node::free_child(Node* child) {
+    std::unique_ptr<Node> owned = remove_child(child);
+    if (!owned) return;
+    owned->_destroy_children();
+    owned.reset();
+}
+
+void Node::_destroy_children() {
+    while (!_children.empty()) {
+        std::unique_ptr<Node> last = std::move(_children.back());
+        _children.pop_back();
+        last->_destroy_children();
+        last.reset();
+    }
+}
 
 Node* Node::find_child(std::string_view name) const {
     for (const auto& c : _children)
@@ -140,6 +156,7 @@ SceneTree::SceneTree() : _root(std::make_unique<Node>("root")) {
 SceneTree::~SceneTree() {
     if (_root) {
         _root->_propagate_exit();
+        _root->_destroy_children();
         _root.reset();
     }
 }

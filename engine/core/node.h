@@ -122,6 +122,7 @@ private:
     friend class SceneTree;
     void _propagate_enter(SceneTree* tree);
     void _propagate_exit();
+    void _destroy_children();
 
     std::string _name;
     Node* _parent = nullptr;
