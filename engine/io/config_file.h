@@ -15,7 +15,12 @@ class ConfigFile {
 public:
     using Value = std::variant<bool, int64_t, double, std::string>;
 
-    // Parses text; lines that do not parse are ignored.
+    // A name a section or key may have: non-empty, no surrounding white space, no '[', ']',
+    // '=' or control bytes, not starting with ';' or '#'. Setters ignore other names.
+    static bool valid_name(std::string_view name);
+
+    // Replaces the contents with the parsed text; lines that do not parse are ignored, and
+    // so are the keys under a section header that does not parse.
     void parse(std::string_view text);
     std::string serialize() const;
     // Loads a file; false (and empty) when missing or unreadable.
@@ -41,6 +46,9 @@ public:
     void clear() { _sections.clear(); }
 
 private:
+    void set_value(const std::string& section, const std::string& key, Value value);
+    const Value* find(const std::string& section, const std::string& key) const;
+
     std::map<std::string, std::map<std::string, Value>> _sections;
 };
 

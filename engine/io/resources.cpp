@@ -1,0 +1,161 @@
+#include "engine/io/resources.h"
+
+#include <physfs.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string_view>
+
+#include "engine/core/log.h"
+
+namespace engine::resources {
+
+namespace {
+
+std::mutex g_mutex;
+bool g_ready = false;
+std::string g_packaged_dir;
+std::vector<std::string> g_packs;
+
+const char* last_error() {
+    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+    const char* text = PHYSFS_getErrorByCode(code);
+    return text ? text : "unknown error";
+}
+
+// Resource paths are relative to the resource root: "/version.txt" and "version.txt" are the
+// same file; a ".." segment is refused outright rather than left to the archive layer.
+std::optional<std::string> normalize(std::string_view path) {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    if (path.empty()) return std::nullopt;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return std::nullopt;
+        start = end + 1;
+    }
+    return std::string(path);
+}
+
+void unmount_all_locked() {
+    for (const auto& pack : g_packs) PHYSFS_unmount(pack.c_str());
+    g_packs.clear();
+    if (!g_packaged_dir.empty()) PHYSFS_unmount(g_packaged_dir.c_str());
+    g_packaged_dir.clear();
+    g_ready = false;
+}
+
+bool is_white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+}  // namespace
+
+bool init(const std::string& packaged_dir) {
+    std::lock_guard lock(g_mutex);
+    if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) {
+        log::error(strformat("resources: PhysFS init failed: %s", last_error()));
+        return false;
+    }
+    unmount_all_locked();
+    if (packaged_dir.empty() || !PHYSFS_mount(packaged_dir.c_str(), "/", 1)) {
+        log::error(strformat("resources: cannot mount %s: %s", packaged_dir.c_str(), last_error()));
+        return false;
+    }
+    g_packaged_dir = packaged_dir;
+    g_ready = true;
+    return true;
+}
+
+void shutdown() {
+    std::lock_guard lock(g_mutex);
+    if (!PHYSFS_isInit()) return;
+    unmount_all_locked();
+    PHYSFS_deinit();
+}
+
+bool is_ready() {
+    std::lock_guard lock(g_mutex);
+    return g_ready;
+}
+
+bool mount_pack(const std::string& path) {
+    std::lock_guard lock(g_mutex);
+    if (!g_ready || path.empty()) return false;
+    if (std::find(g_packs.begin(), g_packs.end(), path) != g_packs.end()) return true;
+    // Prepended: the pack is searched before everything mounted earlier.
+    if (!PHYSFS_mount(path.c_str(), "/", 0)) {
+        log::warn(strformat("resources: cannot mount pack %s: %s", path.c_str(), last_error()));
+        return false;
+    }
+    g_packs.push_back(path);
+    return true;
+}
+
+bool unmount_pack(const std::string& path) {
+    std::lock_guard lock(g_mutex);
+    const auto it = std::find(g_packs.begin(), g_packs.end(), path);
+    if (!g_ready || it == g_packs.end()) return false;
+    if (!PHYSFS_unmount(path.c_str())) {
+        log::warn(strformat("resources: cannot unmount pack %s: %s", path.c_str(), last_error()));
+        return false;
+    }
+    g_packs.erase(it);
+    return true;
+}
+
+bool exists(const std::string& path) {
+    const auto normalized = normalize(path);
+    std::lock_guard lock(g_mutex);
+    if (!g_ready || !normalized) return false;
+    return PHYSFS_exists(normalized->c_str()) != 0;
+}
+
+std::optional<std::string> read_bytes(const std::string& path) {
+    const auto normalized = normalize(path);
+    std::lock_guard lock(g_mutex);
+    if (!g_ready || !normalized) return std::nullopt;
+    PHYSFS_Stat stat;
+    if (!PHYSFS_stat(normalized->c_str(), &stat) || stat.filetype != PHYSFS_FILETYPE_REGULAR) {
+        return std::nullopt;
+    }
+    PHYSFS_File* file = PHYSFS_openRead(normalized->c_str());
+    if (!file) return std::nullopt;
+    std::string content;
+    const PHYSFS_sint64 size = PHYSFS_fileLength(file);
+    if (size > 0) content.reserve(static_cast<size_t>(size));
+    // Read to the end rather than trusting the length: it may be unknown (-1) for some archives.
+    char buffer[16384];
+    bool failed = false;
+    while (true) {
+        const PHYSFS_sint64 n = PHYSFS_readBytes(file, buffer, sizeof buffer);
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<size_t>(n));
+        if (static_cast<size_t>(n) < sizeof buffer) {
+            failed = !PHYSFS_eof(file);
+            break;
+        }
+    }
+    PHYSFS_close(file);
+    if (failed) {
+        log::warn(strformat("resources: cannot read %s", normalized->c_str()));
+        return std::nullopt;
+    }
+    return content;
+}
+
+std::optional<std::string> read_text_trimmed(const std::string& path) {
+    auto bytes = read_bytes(path);
+    if (!bytes) return std::nullopt;
+    std::string_view text(*bytes);
+    while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+}  // namespace engine::resources
