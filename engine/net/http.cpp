@@ -1,0 +1,507 @@
+#include "engine/net/http.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "engine/core/log.h"
+
+namespace engine::net {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
+
+constexpr const char* USER_AGENT = "ironvale-client";
+
+// ---- URLs and headers -------------------------------------------------------------------------
+
+struct Url {
+    bool tls = false;
+    std::string host;  // as resolved and verified: IPv6 literals without their brackets
+    uint16_t port = 0;
+    std::string host_header;
+    std::string target;
+};
+
+// Bytes that may go on the request line as they are: no spaces, controls or non-ASCII, so a
+// caller's string can never split the request.
+bool is_wire_clean(std::string_view text) {
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7f) return false;
+    }
+    return true;
+}
+
+bool is_host_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_';
+}
+
+bool is_ipv6_char(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// scheme://host[:port][/path][?query][#fragment]; no user info (a credential in a URL would end
+// up in logs and Host headers).
+std::optional<Url> parse_url(std::string_view text) {
+    const size_t sep = text.find("://");
+    if (sep == std::string_view::npos) return std::nullopt;
+    Url url;
+    const std::string scheme = lower(text.substr(0, sep));
+    if (scheme == "https") {
+        url.tls = true;
+    } else if (scheme != "http") {
+        return std::nullopt;
+    }
+    std::string_view rest = text.substr(sep + 3);
+    rest = rest.substr(0, rest.find('#'));  // fragments never go on the wire
+    const size_t authority_end = rest.find_first_of("/?");
+    const std::string_view authority = rest.substr(0, authority_end);
+    const std::string_view target =
+        authority_end == std::string_view::npos ? std::string_view{} : rest.substr(authority_end);
+    if (authority.empty() || !is_wire_clean(target)) return std::nullopt;
+
+    std::string_view host;
+    std::string_view port_text;
+    bool has_port = false;
+    bool bracketed = false;
+    if (authority.front() == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        host = authority.substr(1, close - 1);
+        const std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':') return std::nullopt;
+            has_port = true;
+            port_text = after.substr(1);
+        }
+        for (const char c : host)
+            if (!is_ipv6_char(c)) return std::nullopt;
+        bracketed = true;
+    } else {
+        const size_t colon = authority.find(':');
+        host = authority.substr(0, colon);
+        if (colon != std::string_view::npos) {
+            has_port = true;
+            port_text = authority.substr(colon + 1);
+        }
+        for (const char c : host)
+            if (!is_host_char(c)) return std::nullopt;
+    }
+    if (host.empty()) return std::nullopt;
+
+    const uint16_t default_port = url.tls ? 443 : 80;
+    url.port = default_port;
+    if (has_port) {
+        if (port_text.empty() || port_text.size() > 5) return std::nullopt;
+        unsigned value = 0;
+        for (const char c : port_text) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (value == 0 || value > 65535) return std::nullopt;
+        url.port = static_cast<uint16_t>(value);
+    }
+
+    url.host = std::string(host);
+    url.host_header = bracketed ? "[" + url.host + "]" : url.host;
+    if (url.port != default_port) url.host_header += ":" + std::to_string(url.port);
+    if (target.empty()) {
+        url.target = "/";
+    } else if (target.front() == '?') {
+        url.target = "/" + std::string(target);
+    } else {
+        url.target = std::string(target);
+    }
+    return url;
+}
+
+bool is_token_char(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// A header line the caller cannot use to smuggle extra lines into the request.
+bool is_valid_header(const std::string& name, const std::string& value) {
+    if (name.empty()) return false;
+    for (const char c : name)
+        if (!is_token_char(c)) return false;
+    for (const char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7f) return false;
+    }
+    return true;
+}
+
+// ---- The process's network ---------------------------------------------------------------------
+
+struct NetCore {
+    asio::io_context io{1};  // one thread: the main thread, through poll()
+    // Keeps poll() from finding the context "out of work" and stopping it between requests.
+    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+    std::string extra_ca_file;
+    std::shared_ptr<asio::ssl::context> tls;  // built on first use; rebuilt when the CA set changes
+};
+
+NetCore& core() {
+    static NetCore instance;
+    return instance;
+}
+
+std::shared_ptr<asio::ssl::context> make_tls_context(const std::string& extra_ca_file) {
+    std::shared_ptr<asio::ssl::context> ctx;
+    try {
+        ctx = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
+    } catch (const std::exception& e) {
+        log::error(strformat("http: no TLS context: %s", e.what()));
+        return nullptr;
+    }
+    SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);
+    error_code ec;
+    ctx->set_default_verify_paths(ec);
+    if (ec) log::warn(strformat("http: system CA certificates unavailable: %s", ec.message().c_str()));
+    if (!extra_ca_file.empty()) {
+        ctx->load_verify_file(extra_ca_file, ec);
+        if (ec) {
+            log::warn(strformat("http: could not load CA file %s: %s", extra_ca_file.c_str(),
+                                ec.message().c_str()));
+        }
+    }
+    ctx->set_verify_mode(asio::ssl::verify_peer, ec);
+    return ctx;
+}
+
+std::shared_ptr<asio::ssl::context> tls_context() {
+    NetCore& net = core();
+    if (!net.tls) net.tls = make_tls_context(net.extra_ca_file);
+    return net.tls;
+}
+
+// ---- Transport ---------------------------------------------------------------------------------
+
+// What the transport leaves for its request node to pick up on a frame.
+struct Outcome {
+    bool ready = false;
+    HttpResponse response;
+};
+
+class Transport {
+  public:
+    virtual ~Transport() = default;
+    // Stops the transfer; its outcome is never filled afterwards.
+    virtual void cancel() = 0;
+};
+
+// Where a reply's body goes. Replies land in memory; a download would bring its own sink with
+// the same shape (a file body, its byte count and cap) without touching the connection steps.
+struct StringSink {
+    using body_type = bhttp::string_body;
+    static std::string take(bhttp::response_parser<body_type>& parser) {
+        return std::move(parser.get().body());
+    }
+};
+
+// One request over one connection: resolve, connect, TLS handshake, write, read, close. Runs
+// on the io_context, kept alive by its own pending handlers; it knows its outcome, never the node.
+template <class Sink>
+class Exchange final : public Transport, public std::enable_shared_from_this<Exchange<Sink>> {
+  public:
+    Exchange(Url url, bhttp::request<bhttp::string_body> request, size_t max_body_bytes,
+             std::shared_ptr<asio::ssl::context> tls_context, std::shared_ptr<Outcome> outcome)
+        : _url(std::move(url)),
+          _request(std::move(request)),
+          _max_body_bytes(max_body_bytes),
+          _outcome(std::move(outcome)),
+          _tls_context(std::move(tls_context)),
+          _resolver(core().io) {
+        if (_tls_context) {
+            _tls_stream.emplace(core().io, *_tls_context);
+        } else {
+            _plain_stream.emplace(core().io);
+        }
+    }
+
+    void start() {
+        _resolver.async_resolve(
+            _url.host, std::to_string(_url.port), tcp::resolver::numeric_service,
+            [self = this->shared_from_this()](error_code ec, tcp::resolver::results_type results) {
+                self->_on_resolve(ec, std::move(results));
+            });
+    }
+
+    void cancel() override {
+        if (_finished) return;
+        _finished = true;
+        _resolver.cancel();
+        _close();
+    }
+
+  private:
+    beast::tcp_stream& _tcp() { return _tls_stream ? beast::get_lowest_layer(*_tls_stream) : *_plain_stream; }
+
+    template <class F>
+    void _with_stream(F&& f) {
+        if (_tls_stream) {
+            f(*_tls_stream);
+        } else {
+            f(*_plain_stream);
+        }
+    }
+
+    void _on_resolve(error_code ec, tcp::resolver::results_type results) {
+        if (_finished) return;
+        if (ec) return _fail("resolve", ec);
+        _tcp().async_connect(results, [self = this->shared_from_this()](error_code ec, const tcp::endpoint&) {
+            self->_on_connect(ec);
+        });
+    }
+
+    void _on_connect(error_code ec) {
+        if (_finished) return;
+        if (ec) return _fail("connect", ec);
+        if (!_tls_stream) return _write();
+        SSL* ssl = _tls_stream->native_handle();
+        error_code not_an_address;
+        asio::ip::make_address(_url.host, not_an_address);
+        // Server names only: an address in SNI is not allowed.
+        if (not_an_address && !SSL_set_tlsext_host_name(ssl, _url.host.c_str())) {
+            return _fail("tls",
+                         error_code(static_cast<int>(ERR_get_error()), asio::error::get_ssl_category()));
+        }
+        _tls_stream->set_verify_callback(asio::ssl::host_name_verification(_url.host), ec);
+        if (ec) return _fail("tls", ec);
+        _tls_stream->async_handshake(
+            asio::ssl::stream_base::client,
+            [self = this->shared_from_this()](error_code ec) { self->_on_handshake(ec); });
+    }
+
+    void _on_handshake(error_code ec) {
+        if (_finished) return;
+        if (ec) return _fail("tls handshake", ec);
+        _write();
+    }
+
+    void _write() {
+        _with_stream([this](auto& stream) {
+            bhttp::async_write(stream, _request, [self = this->shared_from_this()](error_code ec, size_t) {
+                self->_on_write(ec);
+            });
+        });
+    }
+
+    void _on_write(error_code ec) {
+        if (_finished) return;
+        if (ec) return _fail("write", ec);
+        _read();
+    }
+
+    void _read() {
+        _parser.emplace();
+        _parser->header_limit(64 * 1024);
+        _parser->body_limit(_max_body_bytes);
+        _with_stream([this](auto& stream) {
+            bhttp::async_read(
+                stream, _buffer, *_parser,
+                [self = this->shared_from_this()](error_code ec, size_t) { self->_on_read(ec); });
+        });
+    }
+
+    void _on_read(error_code ec) {
+        if (_finished) return;
+        if (ec == bhttp::error::body_limit) {
+            log::warn(
+                strformat("http: reply from %s larger than %zu bytes", _url.host.c_str(), _max_body_bytes));
+            return _finish(0, {});
+        }
+        if (ec) return _fail("read", ec);
+        const unsigned status = _parser->get().result_int();
+        // An interim reply (e.g. 100) comes before the real one.
+        if (status >= 100 && status < 200 && status != 101) return _read();
+        _finish(static_cast<int>(status), Sink::take(*_parser));
+    }
+
+    void _fail(const char* stage, const error_code& ec) {
+        log::warn(strformat("http: %s %s:%u failed at %s: %s", std::string(_request.method_string()).c_str(),
+                            _url.host.c_str(), static_cast<unsigned>(_url.port), stage,
+                            ec.message().c_str()));
+        _finish(0, {});
+    }
+
+    void _finish(int status, std::string body) {
+        if (_finished) return;
+        _finished = true;
+        _outcome->response.status = status;
+        _outcome->response.body = std::move(body);
+        _outcome->ready = true;
+        // One request per connection: no TLS close_notify round trip, just let it go.
+        _close();
+    }
+
+    void _close() {
+        error_code ignored;
+        _tcp().socket().shutdown(tcp::socket::shutdown_both, ignored);
+        _tcp().socket().close(ignored);
+    }
+
+    Url _url;
+    bhttp::request<bhttp::string_body> _request;
+    size_t _max_body_bytes;
+    std::shared_ptr<Outcome> _outcome;
+    std::shared_ptr<asio::ssl::context> _tls_context;  // before the stream: it must outlive it
+    tcp::resolver _resolver;
+    std::optional<beast::tcp_stream> _plain_stream;
+    std::optional<beast::ssl_stream<beast::tcp_stream>> _tls_stream;
+    beast::flat_buffer _buffer;
+    std::optional<bhttp::response_parser<typename Sink::body_type>> _parser;
+    bool _finished = false;
+};
+
+// ---- The request node --------------------------------------------------------------------------
+
+// Lives under its owner: steps (and so delivers and times out) only when the owner may process,
+// and dies with it, taking the transfer down too.
+class HttpRequest final : public Node {
+  public:
+    HttpRequest(std::shared_ptr<Outcome> outcome, std::weak_ptr<Transport> transport, double timeout_sec,
+                HttpDone done)
+        : Node("HttpRequest"),
+          _outcome(std::move(outcome)),
+          _transport(std::move(transport)),
+          _timeout_sec(timeout_sec),
+          _done(std::move(done)) {}
+
+    ~HttpRequest() override { _cancel_transport(); }
+
+  protected:
+    void _process(double /*delta*/) override {
+        if (_delivered) return;
+        if (_outcome->ready) return _deliver(std::move(_outcome->response));
+        if (_timeout_sec <= 0.0) return;
+        // Wall time, so a slowed-down game does not stretch network timeouts.
+        _elapsed += tree()->last_real_delta();
+        if (_elapsed > _timeout_sec) {
+            log::warn(strformat("http: request timed out after %.1f s", _timeout_sec));
+            _cancel_transport();
+            _deliver(HttpResponse{});
+        }
+    }
+
+  private:
+    void _cancel_transport() {
+        if (auto transport = _transport.lock()) transport->cancel();
+        _transport.reset();
+    }
+
+    void _deliver(HttpResponse response) {
+        _delivered = true;
+        queue_free();
+        HttpDone done = std::move(_done);
+        _done = nullptr;
+        // The callback may free the owner and this node with it: nothing here runs after it.
+        if (done) done(response);
+    }
+
+    std::shared_ptr<Outcome> _outcome;
+    std::weak_ptr<Transport> _transport;
+    double _timeout_sec;
+    double _elapsed = 0.0;
+    HttpDone _done;
+    bool _delivered = false;
+};
+
+void fail_now(const HttpDone& done, const char* why) {
+    log::warn(strformat("http: request not sent: %s", why));
+    if (done) done(HttpResponse{});
+}
+
+}  // namespace
+
+void send(Node* owner, HttpRequestSpec spec, HttpDone done) {
+    if (!owner || !owner->is_inside_tree()) return fail_now(done, "owner is not in a tree");
+    // The URL may carry a token in its query, so it stays out of the log.
+    std::optional<Url> url = parse_url(spec.url);
+    if (!url) return fail_now(done, "malformed URL");
+    const bhttp::verb verb = bhttp::string_to_verb(spec.method);
+    if (verb == bhttp::verb::unknown) return fail_now(done, "unknown method");
+
+    bhttp::request<bhttp::string_body> request{verb, url->target, 11};
+    request.set(bhttp::field::host, url->host_header);
+    request.set(bhttp::field::user_agent, USER_AGENT);
+    for (const auto& [name, value] : spec.headers) {
+        if (!is_valid_header(name, value)) return fail_now(done, "malformed header");
+        request.set(name, value);
+    }
+    request.keep_alive(false);
+    request.body() = std::move(spec.body);
+    // Ours, after the caller's headers: the length on the wire must match the body sent.
+    request.erase(bhttp::field::transfer_encoding);
+    if (verb == bhttp::verb::post || !request.body().empty()) {
+        request.content_length(request.body().size());
+    } else {
+        request.erase(bhttp::field::content_length);
+    }
+
+    std::shared_ptr<asio::ssl::context> tls;
+    if (url->tls) {
+        tls = tls_context();
+        if (!tls) return fail_now(done, "TLS is unavailable");
+    }
+    auto outcome = std::make_shared<Outcome>();
+    auto exchange = std::make_shared<Exchange<StringSink>>(std::move(*url), std::move(request),
+                                                           spec.max_body_bytes, std::move(tls), outcome);
+    owner->add_child(std::make_unique<HttpRequest>(outcome, exchange, spec.timeout_sec, std::move(done)));
+    exchange->start();
+}
+
+void poll() {
+    try {
+        core().io.poll();
+    } catch (const std::exception& e) {
+        log::error(strformat("http: network step failed: %s", e.what()));
+    }
+}
+
+bool run_until(const std::function<bool()>& pred, double timeout_sec) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(timeout_sec > 0.0 ? timeout_sec : 0.0);
+    while (true) {
+        poll();
+        if (pred()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void set_extra_ca_file(std::string path) {
+    NetCore& net = core();
+    net.extra_ca_file = std::move(path);
+    // Transfers under way keep the context they started with.
+    net.tls.reset();
+}
+
+}  // namespace engine::net

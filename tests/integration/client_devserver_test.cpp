@@ -1,0 +1,190 @@
+// The client's REST layer against the local backend on an ephemeral loopback port.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "engine/core/platform.h"
+#include "engine/core/service.h"
+#include "engine/net/http.h"
+#include "game/api/auth.h"
+#include "game/api/client.h"
+#include "game/api/economy.h"
+#include "game/party/party.h"
+#include "game/session.h"
+#include "support_http_server.h"
+#include "tools/devserver/backend.h"
+#include "tools/devserver/http_server.h"
+
+namespace {
+
+using engine::json::Json;
+
+class ClientAgainstDevserver : public ::testing::Test {
+protected:
+    test_support::TempDir dir;
+    std::unique_ptr<devserver::Backend> backend;
+    std::unique_ptr<devserver::HttpServer> server;
+    engine::PlatformInfo previous_platform;
+    game::Session session;
+    game::Party party;
+    engine::ScopedService<game::Session> session_slot{session};
+    engine::ScopedService<game::Party> party_slot{party};
+    engine::SceneTree tree;
+    engine::Node* screen = nullptr;
+
+    void SetUp() override {
+        devserver::Options options;
+        options.state_path = dir.path() + "/state.json";
+        options.users.emplace_back("ann", "s3cret");
+        options.seed = 7;
+        backend = std::make_unique<devserver::Backend>(options);
+        server = std::make_unique<devserver::HttpServer>(*backend);
+        ASSERT_TRUE(server->start(0));
+        server->run_in_thread();
+        engine::PlatformInfo info;
+        info.args = {"--backend-url=http://127.0.0.1:" + std::to_string(server->port()) + "/"};
+        previous_platform = engine::install_platform(info);
+        screen = tree.root()->emplace_child<engine::Node>("screen");
+    }
+    void TearDown() override {
+        engine::install_platform(previous_platform);
+        server->stop();
+    }
+
+    // Frames until `done` holds (or 10 s pass), as the game's loop would run them.
+    bool pump(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            engine::net::poll();
+            tree.process_frame(0.016, 0.016);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    void sign_in(const std::string& user, const std::string& password) {
+        int code = -1;
+        Json data;
+        game::Auth::sign_in(screen, user, password, [&](int c, const Json& d) {
+            code = c;
+            data = d;
+        });
+        ASSERT_TRUE(pump([&] { return code != -1; }));
+        ASSERT_TRUE(game::Auth::sign_in_succeeded(code, data)) << code;
+        session.sign_in(data["username"], data["token"]);
+    }
+};
+
+TEST_F(ClientAgainstDevserver, SignInAndTheThreeMirrors) {
+    int code = -1;
+    Json data = Json::object();
+    game::Auth::sign_in(screen, "ann", "wrong", [&](int c, const Json& d) {
+        code = c;
+        data = d;
+    });
+    ASSERT_TRUE(pump([&] { return code != -1; }));
+    EXPECT_EQ(code, 401);
+    EXPECT_TRUE(data.is_null());  // error bodies are never read
+
+    // Without a token the mirrors are refused and stay empty.
+    int status = -1;
+    game::Client::request(screen, game::Client::Method::GET, "/purse", std::nullopt,
+                          [&](int c, const Json&) { status = c; });
+    ASSERT_TRUE(pump([&] { return status != -1; }));
+    EXPECT_EQ(status, 401);
+
+    sign_in("demo", "demo");
+    int purse = 0, progress = 0, inventory = 0;
+    session.purse_changed.connect([&] { ++purse; });
+    session.progress_changed.connect([&](int64_t) { ++progress; });
+    session.inventory_changed.connect([&] { ++inventory; });
+    game::Economy::fetch_purse(screen);
+    game::Economy::fetch_progress(screen);
+    game::Economy::fetch_inventory(screen);
+    ASSERT_TRUE(pump([&] { return purse && progress && inventory; }));
+    EXPECT_EQ(session.purse["bronze"], 25);
+    EXPECT_EQ(session.level, 1);
+    EXPECT_GE(session.purse_version, 0);
+    EXPECT_GE(session.xp_version, 0);
+    EXPECT_GE(session.inventory_version, 0);
+    EXPECT_EQ(session.equipped.count("gun"), 1u);
+    EXPECT_FALSE(session.bag.empty());
+
+    // An older reply arriving late changes nothing.
+    const auto bag_size = session.bag.size();
+    session.apply_inventory(Json{{"version", session.inventory_version - 1}, {"bag", Json::array()},
+                                 {"equipped", Json::object()}});
+    EXPECT_EQ(session.bag.size(), bag_size);
+}
+
+TEST_F(ClientAgainstDevserver, EquipAndUnequipRoundTrip) {
+    sign_in("demo", "demo");
+    int fetched = 0;
+    session.inventory_changed.connect([&] { ++fetched; });
+    game::Economy::fetch_inventory(screen);
+    ASSERT_TRUE(pump([&] { return fetched > 0; }));
+
+    // Find a gun in the bag and wear it; the worn one takes its place.
+    int64_t index = -1;
+    for (size_t i = 0; i < session.bag.size(); ++i)
+        if (session.bag[i].value("slot", "") == "gun") index = static_cast<int64_t>(i);
+    ASSERT_GE(index, 0);
+    const std::string new_gun = session.bag[index]["uid"];
+    const std::string old_gun = session.equipped["gun"]["uid"];
+    const int64_t version_before = session.inventory_version;
+
+    int code = -1;
+    bool mirror_updated_before_callback = false;
+    game::Economy::equip(screen, index, [&](int c, const Json&) {
+        code = c;
+        mirror_updated_before_callback = session.equipped["gun"].value("uid", "") == new_gun;
+    });
+    ASSERT_TRUE(pump([&] { return code != -1; }));
+    EXPECT_EQ(code, 200);
+    EXPECT_TRUE(mirror_updated_before_callback);
+    EXPECT_EQ(session.bag[index]["uid"], old_gun);
+    EXPECT_GT(session.inventory_version, version_before);
+
+    code = -1;
+    const auto bag_before = session.bag.size();
+    game::Economy::unequip(screen, "gun", [&](int c, const Json&) { code = c; });
+    ASSERT_TRUE(pump([&] { return code != -1; }));
+    EXPECT_EQ(code, 200);
+    EXPECT_EQ(session.equipped.count("gun"), 0u);
+    EXPECT_EQ(session.bag.size(), bag_before + 1);
+    EXPECT_EQ(session.bag.back()["uid"], new_gun);
+
+    // Nothing worn there any more: a refused precondition, and the mirror stays.
+    code = -1;
+    game::Economy::unequip(screen, "gun", [&](int c, const Json& d) {
+        code = c;
+        EXPECT_TRUE(d.is_null());
+    });
+    ASSERT_TRUE(pump([&] { return code != -1; }));
+    EXPECT_EQ(code, 409);
+    EXPECT_EQ(session.bag.size(), bag_before + 1);
+}
+
+TEST_F(ClientAgainstDevserver, ReplyAfterTheScreenIsGoneRunsNothing) {
+    sign_in("demo", "demo");
+    int calls = 0;
+    int applied = 0;
+    session.purse_changed.connect([&] { ++applied; });
+    game::Client::request(screen, game::Client::Method::GET, "/purse", std::nullopt, [&](int, const Json&) { ++calls; });
+    game::Economy::fetch_purse(screen);
+    tree.root()->free_child(screen);  // the screen is replaced before the replies come
+    screen = nullptr;
+    for (int i = 0; i < 200; ++i) {
+        engine::net::poll();
+        tree.process_frame(0.016, 0.016);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(applied, 0);
+    EXPECT_TRUE(session.purse.empty());
+}
+
+}  // namespace
