@@ -22,7 +22,7 @@ namespace engine::files {
 namespace {
 
 std::mutex g_mutex;
-std::string g_app_name = "ironvale";
+std::string g_app_name = "hollowquince";
 std::string g_override_dir;
 
 std::string env_or_empty(const char* name) {

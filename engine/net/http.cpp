@@ -28,7 +28,7 @@ namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 
-constexpr const char* USER_AGENT = "ironvale-client";
+constexpr const char* USER_AGENT = "hollowquince-client";
 
 // ---- URLs and headers -------------------------------------------------------------------------
 

@@ -200,7 +200,7 @@ TEST_F(HttpClient, RoundTripsMethodsHeadersBodiesAndStatuses) {
         EXPECT_EQ(r.target, c.target);
         EXPECT_EQ(r.body, c.body);
         EXPECT_EQ(r.header("host"), "127.0.0.1:" + std::to_string(server.port()));
-        EXPECT_EQ(r.header("user-agent"), "ironvale-client");
+        EXPECT_EQ(r.header("user-agent"), "hollowquince-client");
         for (const auto& [name, value] : c.headers) {
             std::string lower_name = name;
             for (char& ch : lower_name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

@@ -207,7 +207,7 @@ uint16_t refused_port() {
 }
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ironvale_http_XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "hollowquince_http_XXXXXX").string();
     if (mkdtemp(pattern.data())) _path = pattern;
 }
 

@@ -315,7 +315,7 @@ TEST(ConfigFile, EraseDropsEmptySections) {
 
 TEST(ConfigFile, SaveAndLoadThroughFiles) {
     std::error_code ec;
-    std::string dir = (fs::temp_directory_path(ec) / "ironvale-config-XXXXXX").string();
+    std::string dir = (fs::temp_directory_path(ec) / "hollowquince-config-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string path = dir + "/sub/settings.cfg";
     engine::LogCapture capture;

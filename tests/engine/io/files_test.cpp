@@ -18,7 +18,7 @@ class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "ironvale-files-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path(ec) / "hollowquince-files-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         _dir = pattern;
     }
@@ -71,7 +71,7 @@ TEST_F(FilesTest, UserDataDirFollowsXdgThenHomeThenOverride) {
     engine::files::set_user_data_dir("");
     EXPECT_EQ(engine::files::user_data_dir(), "/home/someone/.local/share/testapp");
 
-    engine::files::set_app_name("ironvale");
+    engine::files::set_app_name("hollowquince");
 }
 
 TEST_F(FilesTest, AtomicWriteCreatesFoldersAndReplacesContent) {

@@ -18,7 +18,7 @@ class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "ironvale-res-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path(ec) / "hollowquince-res-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         _dir = pattern;
         _assets = _dir + "/assets";

@@ -1,0 +1,149 @@
+#pragma once
+// The window and audio-bus facilities that game services apply their settings through, as two
+// small interfaces. The recording implementations keep the state they are given and log every
+// change in order, for headless runs and for tests that assert the order of window calls.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class WindowModeKind { WINDOWED, BORDERLESS, FULLSCREEN };
+enum class VSync { OFF, ON, ADAPTIVE };
+
+struct Size2i {
+    int w = 0, h = 0;
+    constexpr bool operator==(const Size2i&) const = default;
+};
+struct Point2i {
+    int x = 0, y = 0;
+    constexpr bool operator==(const Point2i&) const = default;
+};
+
+const char* to_string(WindowModeKind mode);
+const char* to_string(VSync mode);
+
+class DisplayServer {
+public:
+    virtual ~DisplayServer();
+    virtual bool is_headless() const = 0;
+    virtual bool is_web() const = 0;
+    virtual WindowModeKind window_mode() const = 0;
+    virtual void set_window_mode(WindowModeKind mode) = 0;
+    virtual Size2i window_size() const = 0;
+    virtual void set_window_size(Size2i size) = 0;
+    // Of the screen the window is on.
+    virtual Size2i screen_size() const = 0;
+    virtual void set_window_position(Point2i position) = 0;
+    virtual VSync vsync() const = 0;
+    virtual void set_vsync(VSync mode) = 0;
+    virtual void set_emulate_touch_from_mouse(bool enabled) = 0;
+};
+
+class AudioServer {
+public:
+    virtual ~AudioServer();
+    virtual int bus_count() const = 0;
+    // -1 when no bus has that name.
+    virtual int bus_index(std::string_view name) const = 0;
+    // Adds a bus at the end; false when no bus could be added.
+    virtual bool add_bus() = 0;
+    virtual void set_bus_name(int bus, std::string name) = 0;
+    virtual void set_bus_send(int bus, std::string target) = 0;
+    virtual void set_bus_mute(int bus, bool mute) = 0;
+    virtual void set_bus_volume_db(int bus, double db) = 0;
+    virtual bool bus_mute(int bus) const = 0;
+    virtual double bus_volume_db(int bus) const = 0;
+    virtual std::string bus_send(int bus) const = 0;
+    virtual std::string bus_name(int bus) const = 0;
+};
+
+struct RecordingDisplayOptions {
+    bool headless = true;
+    bool web = false;
+    Size2i screen{1920, 1080};
+    WindowModeKind mode = WindowModeKind::WINDOWED;
+    Size2i window{1280, 720};
+    VSync vsync = VSync::ON;
+};
+
+// Records each setter call as one line: "set_window_size 1280x720", "set_window_mode WINDOWED",
+// "set_window_position 320,180", "set_vsync ON", "set_emulate_touch_from_mouse true".
+class RecordingDisplay : public DisplayServer {
+public:
+    RecordingDisplay() : RecordingDisplay(RecordingDisplayOptions{}) {}
+    explicit RecordingDisplay(const RecordingDisplayOptions& options);
+
+    bool is_headless() const override { return _options.headless; }
+    bool is_web() const override { return _options.web; }
+    WindowModeKind window_mode() const override { return _mode; }
+    void set_window_mode(WindowModeKind mode) override;
+    Size2i window_size() const override { return _size; }
+    void set_window_size(Size2i size) override;
+    Size2i screen_size() const override { return _options.screen; }
+    void set_window_position(Point2i position) override;
+    VSync vsync() const override { return _vsync; }
+    void set_vsync(VSync mode) override;
+    void set_emulate_touch_from_mouse(bool enabled) override;
+
+    Point2i window_position() const { return _position; }
+    bool emulate_touch_from_mouse() const { return _emulate_touch; }
+    const std::vector<std::string>& calls() const { return _calls; }
+    void clear_calls() { _calls.clear(); }
+
+private:
+    RecordingDisplayOptions _options;
+    WindowModeKind _mode;
+    Size2i _size;
+    Point2i _position;
+    VSync _vsync;
+    bool _emulate_touch = false;
+    std::vector<std::string> _calls;
+};
+
+// Starts with the one bus "Master". Records each setter call as one line: "add_bus",
+// "set_bus_name 1 Music", "set_bus_send 1 Master", "set_bus_mute 1 true",
+// "set_bus_volume_db 1 -6.02". Setters on a bus that does not exist change nothing.
+class RecordingAudio : public AudioServer {
+public:
+    // `max_buses` bounds add_bus, so tests can make adding fail.
+    explicit RecordingAudio(int max_buses = 64);
+
+    int bus_count() const override { return static_cast<int>(_buses.size()); }
+    int bus_index(std::string_view name) const override;
+    bool add_bus() override;
+    void set_bus_name(int bus, std::string name) override;
+    void set_bus_send(int bus, std::string target) override;
+    void set_bus_mute(int bus, bool mute) override;
+    void set_bus_volume_db(int bus, double db) override;
+    bool bus_mute(int bus) const override;
+    double bus_volume_db(int bus) const override;
+    std::string bus_send(int bus) const override;
+    std::string bus_name(int bus) const override;
+
+    // Removes every bus, the master too (tests of a missing master bus).
+    void remove_all_buses() { _buses.clear(); }
+    const std::vector<std::string>& calls() const { return _calls; }
+    void clear_calls() { _calls.clear(); }
+
+private:
+    struct Bus {
+        std::string name, send;
+        bool mute = false;
+        double volume_db = 0.0;
+    };
+    bool _valid(int bus) const { return bus >= 0 && bus < bus_count(); }
+
+    int _max_buses;
+    std::vector<Bus> _buses;
+    std::vector<std::string> _calls;
+};
+
+// The process-wide servers: by default a headless RecordingDisplay and a RecordingAudio.
+DisplayServer& display();
+AudioServer& audio();
+// Installs a server (not owned); null restores the default.
+void install_display(DisplayServer* server);
+void install_audio(AudioServer* server);
+
+}  // namespace engine
