@@ -54,6 +54,8 @@ private:
     void _empty_mirrors();
 };
 
-inline Session& session() { return engine::ServiceSlot<Session>::get(); }
+inline Session& session() {
+    return engine::ServiceSlot<Session>::get();
+}
 
 }  // namespace game

@@ -7,7 +7,8 @@ namespace engine {
 uint64_t SteadyClock::ticks_msec() const {
     static const auto start = std::chrono::steady_clock::now();
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 
 namespace {
@@ -21,7 +22,9 @@ const Clock*& current() {
 }
 }  // namespace
 
-const Clock& clock() { return current() ? *current() : steady(); }
+const Clock& clock() {
+    return current() ? *current() : steady();
+}
 
 const Clock* install_clock(const Clock* c) {
     const Clock* previous = current();

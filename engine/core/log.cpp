@@ -50,9 +50,15 @@ void write(LogLevel level, std::string_view message) {
     std::fprintf(out, "%s%.*s\n", prefix(level), static_cast<int>(message.size()), message.data());
     std::fflush(out);
 }
-void info(std::string_view message) { write(LogLevel::INFO, message); }
-void warn(std::string_view message) { write(LogLevel::WARNING, message); }
-void error(std::string_view message) { write(LogLevel::ERROR, message); }
+void info(std::string_view message) {
+    write(LogLevel::INFO, message);
+}
+void warn(std::string_view message) {
+    write(LogLevel::WARNING, message);
+}
+void error(std::string_view message) {
+    write(LogLevel::ERROR, message);
+}
 
 Sink set_sink(Sink s) {
     Sink previous = std::move(sink());
@@ -66,7 +72,9 @@ LogCapture::LogCapture() {
         _lines.push_back({level, std::string(text)});
     });
 }
-LogCapture::~LogCapture() { log::set_sink(std::move(_previous)); }
+LogCapture::~LogCapture() {
+    log::set_sink(std::move(_previous));
+}
 
 bool LogCapture::contains(LogLevel level, std::string_view text) const {
     for (const auto& line : _lines)

@@ -101,7 +101,9 @@ bool Node::is_ancestor_of(const Node* other) const {
 void Node::add_to_group(const std::string& group) {
     if (!is_in_group(group)) _groups.push_back(group);
 }
-void Node::remove_from_group(const std::string& group) { std::erase(_groups, group); }
+void Node::remove_from_group(const std::string& group) {
+    std::erase(_groups, group);
+}
 bool Node::is_in_group(std::string_view group) const {
     return std::find(_groups.begin(), _groups.end(), group) != _groups.end();
 }
@@ -239,6 +241,8 @@ void SceneTree::call_deferred(std::function<void()> fn, LifeToken guard, bool gu
     _deferred.push_back({std::move(fn), std::move(guard), guarded});
 }
 
-void SceneTree::_queue_free(Node* node) { _free_queue.emplace_back(node); }
+void SceneTree::_queue_free(Node* node) {
+    _free_queue.emplace_back(node);
+}
 
 }  // namespace engine

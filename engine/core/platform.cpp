@@ -46,7 +46,9 @@ PlatformInfo& current() {
 }
 }  // namespace
 
-const PlatformInfo& platform() { return current(); }
+const PlatformInfo& platform() {
+    return current();
+}
 
 PlatformInfo install_platform(PlatformInfo info) {
     PlatformInfo previous = std::move(current());

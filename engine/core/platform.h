@@ -27,7 +27,7 @@ const PlatformInfo& platform();
 PlatformInfo install_platform(PlatformInfo info);
 
 constexpr bool is_debug_build() {
-#ifdef IRONVALE_DEBUG_BUILD
+#ifdef HOLLOWQUINCE_DEBUG_BUILD
     return true;
 #else
     return false;

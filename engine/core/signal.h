@@ -44,7 +44,9 @@ public:
     // Untracked: lives as long as the signal (use for owner-to-child wiring).
     Connection connect(Slot slot) { return _add(LifeToken{}, false, std::move(slot)); }
     // Tracked: ends when the receiver's life token expires.
-    Connection connect(LifeToken receiver, Slot slot) { return _add(std::move(receiver), true, std::move(slot)); }
+    Connection connect(LifeToken receiver, Slot slot) {
+        return _add(std::move(receiver), true, std::move(slot));
+    }
 
     // Calls every live slot in connection order. Slots connected during the emission wait
     // for the next one; a slot may free the sender (the signal then stops at once).

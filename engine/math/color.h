@@ -13,7 +13,9 @@ struct Color {
 
     static constexpr Color white() { return {1.0f, 1.0f, 1.0f, 1.0f}; }
     // Lightening moves each of r, g, b toward 1 by k; darkening scales them by 1 - k; alpha stays.
-    constexpr Color lightened(float k) const { return {r + (1.0f - r) * k, g + (1.0f - g) * k, b + (1.0f - b) * k, a}; }
+    constexpr Color lightened(float k) const {
+        return {r + (1.0f - r) * k, g + (1.0f - g) * k, b + (1.0f - b) * k, a};
+    }
     constexpr Color darkened(float k) const { return {r * (1.0f - k), g * (1.0f - k), b * (1.0f - k), a}; }
     constexpr Color with_alpha(float alpha) const { return {r, g, b, alpha}; }
     constexpr bool operator==(const Color&) const = default;

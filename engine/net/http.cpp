@@ -211,7 +211,7 @@ struct Outcome {
 };
 
 class Transport {
-  public:
+public:
     virtual ~Transport() = default;
     // Stops the transfer; its outcome is never filled afterwards.
     virtual void cancel() = 0;
@@ -230,7 +230,7 @@ struct StringSink {
 // on the io_context, kept alive by its own pending handlers; it knows its outcome, never the node.
 template <class Sink>
 class Exchange final : public Transport, public std::enable_shared_from_this<Exchange<Sink>> {
-  public:
+public:
     Exchange(Url url, bhttp::request<bhttp::string_body> request, size_t max_body_bytes,
              std::shared_ptr<asio::ssl::context> tls_context, std::shared_ptr<Outcome> outcome)
         : _url(std::move(url)),
@@ -261,7 +261,7 @@ class Exchange final : public Transport, public std::enable_shared_from_this<Exc
         _close();
     }
 
-  private:
+private:
     beast::tcp_stream& _tcp() { return _tls_stream ? beast::get_lowest_layer(*_tls_stream) : *_plain_stream; }
 
     template <class F>
@@ -386,7 +386,7 @@ class Exchange final : public Transport, public std::enable_shared_from_this<Exc
 // Lives under its owner: steps (and so delivers and times out) only when the owner may process,
 // and dies with it, taking the transfer down too.
 class HttpRequest final : public Node {
-  public:
+public:
     HttpRequest(std::shared_ptr<Outcome> outcome, std::weak_ptr<Transport> transport, double timeout_sec,
                 HttpDone done)
         : Node("HttpRequest"),
@@ -397,7 +397,7 @@ class HttpRequest final : public Node {
 
     ~HttpRequest() override { _cancel_transport(); }
 
-  protected:
+protected:
     void _process(double /*delta*/) override {
         if (_delivered) return;
         if (_outcome->ready) return _deliver(std::move(_outcome->response));
@@ -411,7 +411,7 @@ class HttpRequest final : public Node {
         }
     }
 
-  private:
+private:
     void _cancel_transport() {
         if (auto transport = _transport.lock()) transport->cancel();
         _transport.reset();

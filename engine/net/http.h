@@ -25,7 +25,7 @@ struct HttpRequestSpec {
     std::string url;             // http:// or https://
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    double timeout_sec = 10.0;   // <= 0: no timeout
+    double timeout_sec = 10.0;  // <= 0: no timeout
     size_t max_body_bytes = 16u * 1024u * 1024u;
 };
 

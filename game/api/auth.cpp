@@ -2,7 +2,8 @@
 
 namespace game::Auth {
 
-void sign_in(engine::Node* owner, const std::string& username, const std::string& password, Client::Done done) {
+void sign_in(engine::Node* owner, const std::string& username, const std::string& password,
+             Client::Done done) {
     Client::request(owner, Client::Method::POST, "/sign-in",
                     engine::json::Json{{"username", username}, {"password", password}}, std::move(done),
                     /*auth=*/false);

@@ -6,7 +6,8 @@
 namespace game::Auth {
 
 // POST "/sign-in" without the bearer token; applies nothing.
-void sign_in(engine::Node* owner, const std::string& username, const std::string& password, Client::Done done);
+void sign_in(engine::Node* owner, const std::string& username, const std::string& password,
+             Client::Done done);
 
 // A token can only travel in a header when it is printable ASCII without spaces; anything
 // else (control characters, non-ASCII bytes) would let a reply inject headers.

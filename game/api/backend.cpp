@@ -39,9 +39,13 @@ std::string base_url() {
     return std::string(LOCAL_URL);
 }
 
-std::string api_url(std::string_view path) { return base_url() + std::string(API_PREFIX) + std::string(path); }
+std::string api_url(std::string_view path) {
+    return base_url() + std::string(API_PREFIX) + std::string(path);
+}
 
-std::string sign_up_url() { return base_url() + "/sign-up"; }
+std::string sign_up_url() {
+    return base_url() + "/sign-up";
+}
 
 std::string realtime_url(std::string_view channel_path) {
     std::string base = base_url();
@@ -53,8 +57,14 @@ std::string realtime_url(std::string_view channel_path) {
     return base + std::string(API_PREFIX) + std::string(channel_path);
 }
 
-std::string town_url() { return realtime_url("/town"); }
-std::string party_url() { return realtime_url("/party"); }
-std::string chat_url() { return realtime_url("/chat"); }
+std::string town_url() {
+    return realtime_url("/town");
+}
+std::string party_url() {
+    return realtime_url("/party");
+}
+std::string chat_url() {
+    return realtime_url("/chat");
+}
 
 }  // namespace game::Backend

@@ -19,18 +19,19 @@ void request(engine::Node* owner, Method method, const std::string& path, const 
         spec.headers.emplace_back("Content-Type", "application/json");
         spec.body = engine::json::dump(*body);
     }
-    engine::net::send(owner, std::move(spec), [done = std::move(done)](const engine::net::HttpResponse& reply) {
-        if (!done) return;
-        static const Json none;
-        if (reply.status == 0) {
-            done(0, none);
-        } else if (reply.status >= 200 && reply.status <= 299 && !reply.body.empty()) {
-            // Not JSON parses to none; error bodies (non-2xx) are never read.
-            done(reply.status, engine::json::parse_or_null(reply.body));
-        } else {
-            done(reply.status, none);
-        }
-    });
+    engine::net::send(owner, std::move(spec),
+                      [done = std::move(done)](const engine::net::HttpResponse& reply) {
+                          if (!done) return;
+                          static const Json none;
+                          if (reply.status == 0) {
+                              done(0, none);
+                          } else if (reply.status >= 200 && reply.status <= 299 && !reply.body.empty()) {
+                              // Not JSON parses to none; error bodies (non-2xx) are never read.
+                              done(reply.status, engine::json::parse_or_null(reply.body));
+                          } else {
+                              done(reply.status, none);
+                          }
+                      });
 }
 
 }  // namespace game::Client

@@ -7,8 +7,8 @@
 
 namespace game::Economy {
 
-using engine::json::Json;
 using Client::Method;
+using engine::json::Json;
 
 namespace {
 
@@ -48,19 +48,23 @@ void apply(Apply what, const Json& data) {
 
 // Sends with the bearer token and the default timeout; applies a 200 JSON object, then
 // passes the raw outcome on.
-void call(engine::Node* owner, Method method, const std::string& path, const std::optional<Json>& body, Apply what,
-          Client::Done done) {
+void call(engine::Node* owner, Method method, const std::string& path, const std::optional<Json>& body,
+          Apply what, Client::Done done) {
     Client::request(owner, method, path, body, [what, done = std::move(done)](int code, const Json& data) {
         if (code == 200 && data.is_object()) apply(what, data);
         if (done) done(code, data);
     });
 }
 
-Json index_and_id(int64_t index, const std::string& uid) { return Json{{"index", index}, {"id", uid}}; }
+Json index_and_id(int64_t index, const std::string& uid) {
+    return Json{{"index", index}, {"id", uid}};
+}
 
 }  // namespace
 
-void fetch_purse(engine::Node* owner) { call(owner, Method::GET, "/purse", std::nullopt, Apply::PURSE, nullptr); }
+void fetch_purse(engine::Node* owner) {
+    call(owner, Method::GET, "/purse", std::nullopt, Apply::PURSE, nullptr);
+}
 
 void fetch_progress(engine::Node* owner) {
     call(owner, Method::GET, "/progress", std::nullopt, Apply::PROGRESS, nullptr);
@@ -71,8 +75,8 @@ void fetch_inventory(engine::Node* owner) {
 }
 
 void report_kill(engine::Node* owner, const std::string& run_id, int64_t enemy, Client::Done done) {
-    call(owner, Method::POST, "/runs/" + engine::uri_encode_segment(run_id) + "/kills", Json{{"enemy", enemy}},
-         Apply::NOTHING, std::move(done));
+    call(owner, Method::POST, "/runs/" + engine::uri_encode_segment(run_id) + "/kills",
+         Json{{"enemy", enemy}}, Apply::NOTHING, std::move(done));
 }
 
 void claim(engine::Node* owner, const std::string& drop_id) {
@@ -94,19 +98,23 @@ void unequip(engine::Node* owner, const std::string& slot, Client::Done done) {
 }
 
 void discard(engine::Node* owner, int64_t index, const std::string& uid, Client::Done done) {
-    call(owner, Method::POST, "/inventory/discard", index_and_id(index, uid), Apply::INVENTORY, std::move(done));
+    call(owner, Method::POST, "/inventory/discard", index_and_id(index, uid), Apply::INVENTORY,
+         std::move(done));
 }
 
 void store_item(engine::Node* owner, int64_t index, const std::string& uid, Client::Done done) {
-    call(owner, Method::POST, "/inventory/store", index_and_id(index, uid), Apply::INVENTORY, std::move(done));
+    call(owner, Method::POST, "/inventory/store", index_and_id(index, uid), Apply::INVENTORY,
+         std::move(done));
 }
 
 void retrieve_item(engine::Node* owner, int64_t index, const std::string& uid, Client::Done done) {
-    call(owner, Method::POST, "/inventory/retrieve", index_and_id(index, uid), Apply::INVENTORY, std::move(done));
+    call(owner, Method::POST, "/inventory/retrieve", index_and_id(index, uid), Apply::INVENTORY,
+         std::move(done));
 }
 
 void use_item(engine::Node* owner, int64_t index, Client::Done done) {
-    call(owner, Method::POST, "/inventory/use", Json{{"index", index}}, Apply::NESTED_INVENTORY, std::move(done));
+    call(owner, Method::POST, "/inventory/use", Json{{"index", index}}, Apply::NESTED_INVENTORY,
+         std::move(done));
 }
 
 void buy(engine::Node* owner, Client::Done done) {

@@ -52,7 +52,8 @@ int run_application(int argc, char** argv) {
     engine::SceneTree tree;
     engine::FrameLoop loop(tree);
     loop.add_poll_hook([] { engine::net::poll(); });
-    engine::log::info(engine::strformat("client: backend at %s; no screens yet", Backend::base_url().c_str()));
+    engine::log::info(
+        engine::strformat("client: backend at %s; no screens yet", Backend::base_url().c_str()));
     loop.step(0.0);
     engine::resources::shutdown();
     return 0;

@@ -47,6 +47,8 @@ private:
     std::unique_ptr<ServerLink> _link;
 };
 
-inline Party& party() { return engine::ServiceSlot<Party>::get(); }
+inline Party& party() {
+    return engine::ServiceSlot<Party>::get();
+}
 
 }  // namespace game

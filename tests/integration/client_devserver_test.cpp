@@ -115,8 +115,8 @@ TEST_F(ClientAgainstDevserver, SignInAndTheThreeMirrors) {
 
     // An older reply arriving late changes nothing.
     const auto bag_size = session.bag.size();
-    session.apply_inventory(Json{{"version", session.inventory_version - 1}, {"bag", Json::array()},
-                                 {"equipped", Json::object()}});
+    session.apply_inventory(Json{
+        {"version", session.inventory_version - 1}, {"bag", Json::array()}, {"equipped", Json::object()}});
     EXPECT_EQ(session.bag.size(), bag_size);
 }
 
@@ -173,7 +173,8 @@ TEST_F(ClientAgainstDevserver, ReplyAfterTheScreenIsGoneRunsNothing) {
     int calls = 0;
     int applied = 0;
     session.purse_changed.connect([&] { ++applied; });
-    game::Client::request(screen, game::Client::Method::GET, "/purse", std::nullopt, [&](int, const Json&) { ++calls; });
+    game::Client::request(screen, game::Client::Method::GET, "/purse", std::nullopt,
+                          [&](int, const Json&) { ++calls; });
     game::Economy::fetch_purse(screen);
     tree.root()->free_child(screen);  // the screen is replaced before the replies come
     screen = nullptr;

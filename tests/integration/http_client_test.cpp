@@ -109,7 +109,7 @@ std::string base_url(const TestHttpServer& server) {
 
 // Keeps warnings from expected failures off the test output.
 class HttpClient : public ::testing::Test {
-  protected:
+protected:
     engine::LogCapture log;
     SceneTree tree;
     Node* owner = tree.root()->emplace_child<Node>("owner");

@@ -63,7 +63,7 @@ namespace {
 // One connection: read a request, answer as scripted, close.
 template <class Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
-  public:
+public:
     Session(TestHttpServer::Impl* server, Stream stream)
         : _server(server), _stream(std::move(stream)), _timer(server->io) {}
 
@@ -78,7 +78,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         }
     }
 
-  private:
+private:
     void _read() {
         bhttp::async_read(_stream, _buffer, _request,
                           [self = this->shared_from_this()](error_code ec, size_t) {

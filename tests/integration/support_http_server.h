@@ -40,7 +40,7 @@ struct TlsFiles {
 };
 
 class TestHttpServer {
-  public:
+public:
     // Runs on the server's thread, once per request.
     using Handler = std::function<ScriptedReply(const SeenRequest&)>;
 
@@ -57,7 +57,7 @@ class TestHttpServer {
 
     struct Impl;  // the server's io_context and records, shared with its connections
 
-  private:
+private:
     std::unique_ptr<Impl> _impl;
 };
 
@@ -66,14 +66,14 @@ uint16_t refused_port();
 
 // A fresh directory under the system temp dir, removed by the destructor.
 class TempDir {
-  public:
+public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return _path; }
 
-  private:
+private:
     std::string _path;
 };
 

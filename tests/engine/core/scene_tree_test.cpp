@@ -44,8 +44,8 @@ TEST(SceneTree, LifecycleOrderAndLookups) {
     tree.root()->add_child(std::move(parent));
 
     // Parents enter first; _ready runs children first.
-    EXPECT_EQ(journal, (std::vector<std::string>{"enter screen", "enter hud", "enter minimap", "ready minimap",
-                                                 "ready hud", "ready screen"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter screen", "enter hud", "enter minimap",
+                                                 "ready minimap", "ready hud", "ready screen"}));
     Node* screen = tree.root()->find_child("screen");
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->find_node("hud/minimap")->name(), "minimap");

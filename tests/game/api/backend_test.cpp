@@ -46,12 +46,17 @@ TEST(Backend, BaseUrlSources) {
         const char* baked;
         std::string expected;
     } cases[] = {
-        {{"--", "--backend-url=https://game.example/"}, {"--backend-url=https://game.example/"}, nullptr,
+        {{"--", "--backend-url=https://game.example/"},
+         {"--backend-url=https://game.example/"},
+         nullptr,
          "https://game.example"},
         {{"--", "--backend-url=http://a//"}, {"--backend-url=http://a//"}, nullptr, "http://a/"},
         // Empty among the user's own arguments: all arguments are tried next.
         {{"--backend-url=http://all", "--", "--backend-url="}, {"--backend-url="}, nullptr, "http://all"},
-        {{"--", "--backend-url=/"}, {"--backend-url=/"}, "  http://baked.example/ \n", "http://baked.example"},
+        {{"--", "--backend-url=/"},
+         {"--backend-url=/"},
+         "  http://baked.example/ \n",
+         "http://baked.example"},
         {{}, {}, "", "http://127.0.0.1:7847"},
         {{}, {}, " \n\t", "http://127.0.0.1:7847"},
         {{}, {}, nullptr, "http://127.0.0.1:7847"},
@@ -106,12 +111,13 @@ TEST(Auth, SignInSuccessNeedsAUsableToken) {
         {200, Json{{"token", "abc"}, {"username", ""}}, false},
         {200, Json{{"token", "abc\r\nX-Evil: 1"}, {"username", "ann"}}, false},  // header injection
         {200, Json{{"token", "ab c"}, {"username", "ann"}}, false},
-        {200, Json{{"token", "t\xc3\xa9"}, {"username", "ann"}}, false},          // non-ASCII
+        {200, Json{{"token", "t\xc3\xa9"}, {"username", "ann"}}, false},  // non-ASCII
         {200, Json{{"token", 5}, {"username", "ann"}}, false},
         {200, Json::array(), false},
         {0, Json(), false},
     };
-    for (const auto& c : cases) EXPECT_EQ(game::Auth::sign_in_succeeded(c.code, c.data), c.ok) << c.data.dump();
+    for (const auto& c : cases)
+        EXPECT_EQ(game::Auth::sign_in_succeeded(c.code, c.data), c.ok) << c.data.dump();
 }
 
 }  // namespace

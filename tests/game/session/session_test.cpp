@@ -25,9 +25,9 @@ protected:
         session.progress_changed.connect([this](int64_t g) { progress_gains.push_back(g); });
     }
     static Json gun(const std::string& id) {
-        return Json{{"id", id}, {"type", "equipment"}, {"name", "Old Musket"}, {"rarity", 1},
-                    {"tint", {0.5, 0.4, 0.3}}, {"slot", "gun"}, {"base", "Musket"}, {"shape", "musket"},
-                    {"stats", {"+5 Fire damage"}}};
+        return Json{{"id", id},         {"type", "equipment"},     {"name", "Old Musket"},
+                    {"rarity", 1},      {"tint", {0.5, 0.4, 0.3}}, {"slot", "gun"},
+                    {"base", "Musket"}, {"shape", "musket"},       {"stats", {"+5 Fire damage"}}};
     }
 };
 
@@ -44,11 +44,11 @@ TEST_F(SessionTest, PurseVersionGuard) {
         Json reply;
         bool applied;
     } cases[] = {
-        {Json{{"version", 3}, {"purse", {{"bronze", 1}}}}, false},        // older
-        {Json{{"purse", {{"bronze", 1}}}}, false},                        // versionless after a versioned one
-        {Json{{"version", 5}, {"purse", "lots"}}, false},                 // purse not an object
-        {Json{{"version", 5.0}, {"purse", {{"silver", 2}}}}, true},       // equal version applies again
-        {Json{{"version", 9}, {"purse", Json::object()}}, true},          // empty purse empties the mirror
+        {Json{{"version", 3}, {"purse", {{"bronze", 1}}}}, false},   // older
+        {Json{{"purse", {{"bronze", 1}}}}, false},                   // versionless after a versioned one
+        {Json{{"version", 5}, {"purse", "lots"}}, false},            // purse not an object
+        {Json{{"version", 5.0}, {"purse", {{"silver", 2}}}}, true},  // equal version applies again
+        {Json{{"version", 9}, {"purse", Json::object()}}, true},     // empty purse empties the mirror
     };
     for (const auto& c : cases) {
         const int before = purse_signals;
@@ -68,14 +68,14 @@ TEST_F(SessionTest, ProgressNeedsVersionLevelAndXp) {
         Json reply;
         bool applied;
     } cases[] = {
-        {Json{{"level", 3}, {"xp", 10}}, false},                        // no version: never applied
-        {Json{{"version", 2}, {"level", 0}, {"xp", 10}}, false},        // level below 1
-        {Json{{"version", 2}, {"level", 2}, {"xp", -1}}, false},        // negative experience
-        {Json{{"version", 2}, {"xp", 10}}, false},                      // level missing
+        {Json{{"level", 3}, {"xp", 10}}, false},                  // no version: never applied
+        {Json{{"version", 2}, {"level", 0}, {"xp", 10}}, false},  // level below 1
+        {Json{{"version", 2}, {"level", 2}, {"xp", -1}}, false},  // negative experience
+        {Json{{"version", 2}, {"xp", 10}}, false},                // level missing
         {Json{{"version", 2}, {"level", 2}, {"xp", 10}}, true},
-        {Json{{"version", 1}, {"level", 9}, {"xp", 10}}, false},        // older
-        {Json{{"version", 2}, {"level", 3}, {"xp", 1e300}}, false},     // no integer fits
-        {Json{{"version", 2}, {"level", 3}, {"xp", 50}}, true},         // equal version again
+        {Json{{"version", 1}, {"level", 9}, {"xp", 10}}, false},     // older
+        {Json{{"version", 2}, {"level", 3}, {"xp", 1e300}}, false},  // no integer fits
+        {Json{{"version", 2}, {"level", 3}, {"xp", 50}}, true},      // equal version again
     };
     for (const auto& c : cases) {
         const size_t before = progress_gains.size();

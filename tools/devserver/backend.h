@@ -1,0 +1,123 @@
+#pragma once
+// The local backend's logic, free of any network code: one request in, one reply out.
+// HttpServer feeds it from sockets; tests call `handle` directly.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/io/json.h"
+#include "tools/devserver/item_maker.h"
+#include "tools/devserver/state.h"
+
+namespace devserver {
+
+inline constexpr std::string_view API_PREFIX = "/api/v0";
+// Larger request bodies are refused before they are read any further.
+inline constexpr size_t MAX_BODY_BYTES = 1024 * 1024;
+// Sign-ins beyond this many per user retire that user's oldest token.
+inline constexpr size_t MAX_TOKENS_PER_USER = 16;
+
+inline constexpr int STATUS_OK = 200;
+inline constexpr int STATUS_BAD_REQUEST = 400;
+inline constexpr int STATUS_UNAUTHORIZED = 401;
+inline constexpr int STATUS_NOT_FOUND = 404;
+inline constexpr int STATUS_METHOD_NOT_ALLOWED = 405;
+inline constexpr int STATUS_CONFLICT = 409;
+inline constexpr int STATUS_TOO_LARGE = 413;
+inline constexpr int STATUS_NO_ROOM = 422;
+inline constexpr int STATUS_SERVER_ERROR = 500;
+
+struct Request {
+    std::string method;         // "GET", "POST"
+    std::string target;         // the full path, "/api/v0/purse", maybe with a query
+    std::string authorization;  // the Authorization header's value, "" when absent
+    std::string body;
+};
+
+struct Reply {
+    int status = STATUS_OK;
+    std::string body;  // JSON text, or empty
+};
+
+struct Options {
+    std::string state_path = "devserver-state.json";
+    std::string demo_password = "demo";
+    // Accounts made (or given a new password) at start, for tests.
+    std::vector<std::pair<std::string, std::string>> users;
+    // The newest client version; without it every client counts as current.
+    std::optional<std::string> latest_version;
+    // Seed of the item rolls; a random one when absent.
+    std::optional<uint64_t> seed;
+};
+
+class Backend {
+public:
+    explicit Backend(Options options);
+
+    // False when the state file could neither be read nor moved aside: nothing is saved then.
+    bool ok() const { return _state.writable(); }
+    State::Load load_result() const { return _load_result; }
+
+    // Thread-safe; never throws.
+    Reply handle(const Request& request);
+
+private:
+    struct Call {
+        const engine::json::Json& body;
+        const std::vector<std::string>& params;  // the path's "{}" segments, decoded
+        std::string username;                    // "" on open routes
+        Account* account = nullptr;              // null on open routes
+        bool changed = false;                    // the handler changed the state
+    };
+    using Handler = Reply (Backend::*)(Call&);
+    struct Route {
+        std::string_view method;
+        std::string_view pattern;  // below API_PREFIX; "{}" matches one path segment
+        bool open;                 // served without a bearer token
+        bool mutates;              // may change the state (saved afterwards, undone if that fails)
+        Handler handler;
+    };
+    static const std::vector<Route>& routes();
+
+    Reply dispatch(const Request& request);
+    Reply run(const Route& route, Call& call);
+    std::optional<std::string> user_of(std::string_view authorization) const;
+    void remember_token(const std::string& token, const std::string& username);
+    void ensure_accounts();
+    bool set_password(Account& account, const std::string& password);
+
+    Reply post_version(Call& call);
+    Reply post_sign_in(Call& call);
+    Reply get_purse(Call& call);
+    Reply get_progress(Call& call);
+    Reply get_inventory(Call& call);
+    Reply post_equip(Call& call);
+    Reply post_unequip(Call& call);
+    Reply post_discard(Call& call);
+    Reply post_store(Call& call);
+    Reply post_retrieve(Call& call);
+    Reply post_use(Call& call);
+
+    Options _options;
+    State _state;
+    State::Load _load_result;
+    Rng _rng;
+    crypto::PasswordHash _decoy;  // checked for unknown users, so they take as long as known ones
+    std::map<std::string, std::string, std::less<>> _tokens;  // token -> user name
+    std::map<std::string, std::deque<std::string>> _user_tokens;
+    std::mutex _mutex;
+};
+
+// The mirror sections of replies.
+engine::json::Json purse_reply(const Account& account);
+engine::json::Json progress_reply(const Account& account);
+engine::json::Json inventory_reply(const Account& account);
+
+}  // namespace devserver

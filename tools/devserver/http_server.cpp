@@ -1,0 +1,234 @@
+#include "tools/devserver/http_server.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "engine/core/log.h"
+#include "tools/devserver/backend.h"
+
+namespace devserver {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// An idle keep-alive connection, or a client that stops sending, is closed after this.
+constexpr std::chrono::seconds IDLE_TIMEOUT{60};
+constexpr uint32_t HEADER_LIMIT = 16 * 1024;
+// After a failed accept (out of descriptors, say) wait before trying again, not spin.
+constexpr std::chrono::milliseconds ACCEPT_RETRY{100};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, Backend& backend) : _stream(std::move(socket)), _backend(backend) {}
+
+    void start() { read_header(); }
+
+private:
+    void read_header() {
+        _parser.emplace();
+        _parser->header_limit(HEADER_LIMIT);
+        _parser->body_limit(MAX_BODY_BYTES);
+        _stream.expires_after(IDLE_TIMEOUT);
+        http::async_read_header(
+            _stream, _buffer, *_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
+    }
+
+    void on_header(beast::error_code ec) {
+        if (ec) return fail(ec);
+        // Clients that wait for a go-ahead before a large body get it at once.
+        auto expect = _parser->get()[http::field::expect];
+        if (beast::iequals(expect, "100-continue")) {
+            auto go = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            http::async_write(_stream, *go,
+                              [self = shared_from_this(), go](beast::error_code ec, std::size_t) {
+                                  if (ec) return self->fail(ec);
+                                  self->read_body();
+                              });
+            return;
+        }
+        read_body();
+    }
+
+    void read_body() {
+        _stream.expires_after(IDLE_TIMEOUT);
+        http::async_read(
+            _stream, _buffer, *_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+    }
+
+    void on_read(beast::error_code ec) {
+        if (ec) return fail(ec);
+        const auto& req = _parser->get();
+        Request request;
+        request.method = std::string(req.method_string());
+        request.target = std::string(req.target());
+        request.authorization = std::string(req[http::field::authorization]);
+        request.body = req.body();
+        const Reply reply = _backend.handle(request);
+        const std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
+        engine::log::info(engine::strformat("devserver: %s %.*s -> %d", request.method.c_str(),
+                                            static_cast<int>(path.size()), path.data(), reply.status));
+        respond(reply.status, reply.body, req.keep_alive());
+    }
+
+    // Malformed requests get a status and the connection is closed; broken or timed-out
+    // connections are just closed.
+    void fail(beast::error_code ec) {
+        if (ec == http::error::end_of_stream || ec == asio::error::operation_aborted) return close();
+        if (ec == http::error::body_limit) return respond(STATUS_TOO_LARGE, "", false);
+        // Any other parse error: the request is malformed (oversized headers among them).
+        if (ec.category() == http::make_error_code(http::error::end_of_stream).category()) {
+            return respond(STATUS_BAD_REQUEST, "", false);
+        }
+        close();
+    }
+
+    void respond(int status, std::string body, bool keep_alive) {
+        _response = {};
+        _response.version(11);
+        _response.result(static_cast<unsigned>(status));
+        _response.keep_alive(keep_alive);
+        if (!body.empty()) _response.set(http::field::content_type, "application/json");
+        _response.body() = std::move(body);
+        _response.prepare_payload();
+        _stream.expires_after(IDLE_TIMEOUT);
+        http::async_write(_stream, _response, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->close();
+            if (!self->_response.keep_alive()) return self->close();
+            self->read_header();
+        });
+    }
+
+    void close() {
+        beast::error_code ignored;
+        _stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        _stream.socket().close(ignored);
+    }
+
+    beast::tcp_stream _stream;
+    beast::flat_buffer _buffer;
+    std::optional<http::request_parser<http::string_body>> _parser;
+    http::response<http::string_body> _response;
+    Backend& _backend;
+};
+
+}  // namespace
+
+struct HttpServer::Impl {
+    explicit Impl(Backend& b) : backend(b) {}
+
+    void accept() {
+        acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+            if (ec) {
+                engine::log::warn(engine::strformat("devserver: accept failed: %s", ec.message().c_str()));
+                retry.expires_after(ACCEPT_RETRY);
+                retry.async_wait([this](beast::error_code wait_ec) {
+                    if (!wait_ec) accept();
+                });
+                return;
+            }
+            std::make_shared<Session>(std::move(socket), backend)->start();
+            accept();
+        });
+    }
+
+    void shut() {
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        retry.cancel();
+        if (signals) signals->cancel(ignored);
+        ioc.stop();
+    }
+
+    Backend& backend;
+    asio::io_context ioc{1};
+    tcp::acceptor acceptor{ioc};
+    asio::steady_timer retry{ioc};
+    std::optional<asio::signal_set> signals;
+    std::thread thread;
+    std::atomic<bool> running{false};  // run() is serving on the caller's thread
+    uint16_t port = 0;
+};
+
+HttpServer::HttpServer(Backend& backend) : _impl(std::make_unique<Impl>(backend)) {}
+
+HttpServer::~HttpServer() {
+    stop();
+}
+
+bool HttpServer::start(uint16_t port) {
+    Impl& s = *_impl;
+    beast::error_code ec;
+    const tcp::endpoint at(asio::ip::make_address_v4("127.0.0.1"), port);
+    s.acceptor.open(at.protocol(), ec);
+    if (!ec) s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) s.acceptor.bind(at, ec);
+    if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        engine::log::error(engine::strformat("devserver: cannot listen on 127.0.0.1:%u: %s", unsigned{port},
+                                             ec.message().c_str()));
+        beast::error_code ignored;
+        s.acceptor.close(ignored);
+        return false;
+    }
+    s.port = s.acceptor.local_endpoint(ec).port();
+    s.accept();
+    return true;
+}
+
+uint16_t HttpServer::port() const {
+    return _impl->port;
+}
+
+void HttpServer::run() {
+    _impl->running = true;
+    _impl->ioc.run();
+    _impl->running = false;
+}
+
+void HttpServer::run_in_thread() {
+    if (_impl->thread.joinable()) return;
+    _impl->thread = std::thread([this] { _impl->ioc.run(); });
+}
+
+void HttpServer::stop() {
+    Impl& s = *_impl;
+    if (s.thread.joinable()) {
+        asio::post(s.ioc, [&s] { s.shut(); });
+        if (s.thread.get_id() != std::this_thread::get_id()) s.thread.join();
+    } else if (s.running) {
+        asio::post(s.ioc, [&s] { s.shut(); });
+    } else {
+        // Nothing serves: let go of the port right here.
+        s.shut();
+    }
+}
+
+void HttpServer::stop_on_signals() {
+    Impl& s = *_impl;
+    s.signals.emplace(s.ioc, SIGINT, SIGTERM);
+    s.signals->async_wait([&s](beast::error_code ec, int) {
+        if (ec) return;
+        engine::log::info("devserver: stopping");
+        s.shut();
+    });
+}
+
+}  // namespace devserver
