@@ -247,6 +247,16 @@ public:
     }
 
     void start() {
+        // An address needs no lookup; skipping the resolver also keeps Asio from starting its
+        // lookup thread, so loopback play stays on the one main thread.
+        error_code not_an_address;
+        const auto address = asio::ip::make_address(_url.host, not_an_address);
+        if (!not_an_address) {
+            const tcp::endpoint endpoint(address, _url.port);
+            _tcp().async_connect(endpoint,
+                                 [self = this->shared_from_this()](error_code ec) { self->_on_connect(ec); });
+            return;
+        }
         _resolver.async_resolve(
             _url.host, std::to_string(_url.port), tcp::resolver::numeric_service,
             [self = this->shared_from_this()](error_code ec, tcp::resolver::results_type results) {
