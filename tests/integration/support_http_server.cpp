@@ -206,16 +206,6 @@ uint16_t refused_port() {
     return acceptor.local_endpoint().port();  // closed on return: nothing listens there
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hollowquince_http_XXXXXX").string();
-    if (mkdtemp(pattern.data())) _path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
-}
-
 bool make_self_signed_cert(const std::string& dir, const std::string& dns_name, TlsFiles* out) {
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* cert = X509_new();

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace test_support {
 
 struct SeenRequest {
@@ -64,18 +66,6 @@ private:
 // A port on 127.0.0.1 that was just free and has no listener.
 uint16_t refused_port();
 
-// A fresh directory under the system temp dir, removed by the destructor.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
 
 // Writes a self-signed certificate (P-256 key) naming `dns_name` and 127.0.0.1, and its key,
 // as PEM files under `dir`. False when OpenSSL fails.

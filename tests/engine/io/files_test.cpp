@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,17 +18,14 @@ namespace {
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "hollowquince-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
+        ASSERT_FALSE(_tmp.path().empty());
+        _dir = _tmp.path();
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
     std::string path(const std::string& name) const { return _dir + "/" + name; }
 
+    test_support::TempDir _tmp{"files"};
     std::string _dir;
 };
 

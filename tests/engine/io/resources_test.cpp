@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,10 +18,8 @@ namespace {
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "hollowquince-res-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
+        ASSERT_FALSE(_tmp.path().empty());
+        _dir = _tmp.path();
         _assets = _dir + "/assets";
         ASSERT_TRUE(engine::files::write_text_atomic(_assets + "/version.txt", " \t1.2.3\r\n\n"));
         ASSERT_TRUE(engine::files::write_text_atomic(_assets + "/models/x.glb", _model));
@@ -29,8 +28,6 @@ protected:
     }
     void TearDown() override {
         engine::resources::shutdown();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
 
     // Zips `files` (written under a scratch folder) into <dir>/<name> with the zip tool.
@@ -46,6 +43,7 @@ protected:
         return zip;
     }
 
+    test_support::TempDir _tmp{"res"};
     std::string _dir;
     std::string _assets;
     const std::string _model = std::string("glTF\0\x01\x02 \n", 9);

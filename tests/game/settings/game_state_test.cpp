@@ -10,6 +10,7 @@
 #include "engine/io/config_file.h"
 #include "engine/io/files.h"
 #include "game/session.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,18 +21,14 @@ using game::GameState;
 class GameStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "hollowquince-state-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
+        ASSERT_FALSE(_tmp.path().empty());
+        _dir = _tmp.path();
         engine::files::set_user_data_dir(_dir);
         game::install_game_state(&_state);
     }
     void TearDown() override {
         game::install_game_state(nullptr);
         engine::files::set_user_data_dir("");
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
     static std::string file() { return engine::files::user_path("game_state.cfg"); }
     static bool reloaded_flag() {
@@ -40,6 +37,7 @@ protected:
         return fresh.has_completed_starter_beach;
     }
 
+    test_support::TempDir _tmp{"state"};
     std::string _dir;
     GameState _state;
 };

@@ -16,6 +16,7 @@
 #include "engine/io/config_file.h"
 #include "engine/io/files.h"
 #include "engine/platform/display.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -35,10 +36,8 @@ using Calls = std::vector<std::string>;
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "hollowquince-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
+        ASSERT_FALSE(_tmp.path().empty());
+        _dir = _tmp.path();
         engine::files::set_user_data_dir(_dir);
         _previous_platform = engine::install_platform(engine::PlatformInfo{});
         use_display(RecordingDisplayOptions{.headless = false});
@@ -52,8 +51,6 @@ protected:
         engine::install_audio(nullptr);
         engine::install_platform(std::move(_previous_platform));
         engine::files::set_user_data_dir("");
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
 
     void use_display(const RecordingDisplayOptions& options) {
@@ -69,6 +66,7 @@ protected:
         return cfg;
     }
 
+    test_support::TempDir _tmp{"settings"};
     std::string _dir;
     engine::PlatformInfo _previous_platform;
     std::unique_ptr<RecordingDisplay> _display;
