@@ -1,14 +1,30 @@
 #include "game/app/application.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
+#include "engine/audio/audio_buses.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
+#include "engine/input/sdl_input.h"
 #include "engine/io/files.h"
 #include "engine/io/resources.h"
 #include "engine/net/http.h"
+#include "engine/platform/display.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/gl_frame.h"
+#include "engine/render/gl_resources.h"
+#include "engine/render/shader_program.h"
 #include "game/api/backend.h"
 #include "game/game_state.h"
 #include "game/party/party.h"
@@ -23,6 +39,12 @@ namespace game {
 
 namespace {
 
+// The colour behind everything until screens draw their own.
+constexpr engine::Color CLEAR_COLOUR{0.05f, 0.05f, 0.07f, 1.0f};
+// Headless frames are paced like a display's, so timeouts and replies see real time pass.
+constexpr std::chrono::microseconds HEADLESS_FRAME{16667};
+constexpr int MAX_FRAMES_ARG = 100000000;
+
 // An installed build carries its resources beside the executable; a development build reads
 // them from the source tree.
 std::string packaged_dir() {
@@ -35,12 +57,59 @@ std::string packaged_dir() {
     return HOLLOWQUINCE_ASSETS_DIR;
 }
 
+// "--frames=N": run N frames, then quit (scripts, CI). Nothing when absent or not a count.
+std::optional<int> frames_arg(const std::vector<std::string>& args) {
+    constexpr std::string_view prefix = "--frames=";
+    for (const std::string& arg : args) {
+        if (arg.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string value = arg.substr(prefix.size());
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || errno != 0 || n < 1 || n > MAX_FRAMES_ARG) {
+            engine::log::warn(engine::strformat("client: \"%s\" is no frame count from 1 to %d; ignored",
+                                                arg.c_str(), MAX_FRAMES_ARG));
+            return std::nullopt;
+        }
+        return static_cast<int>(n);
+    }
+    return std::nullopt;
+}
+
+// Where the other modules plug into the frame. The input module adds its event hook to the
+// window (SdlWindow::add_event_hook); the canvas renderer adds a draw hook here.
+struct FrameHooks {
+    // Run after the screen is cleared, in order, with the drawable size in pixels.
+    std::vector<std::function<void(engine::Size2i)>> draw;
+};
+
 }  // namespace
 
 int run_application(int argc, char** argv) {
     engine::install_platform(engine::PlatformInfo::from_command_line(argc, argv));
     engine::files::set_app_name("hollowquince");
     if (!engine::resources::init(packaged_dir())) engine::log::warn("packaged resources are unavailable");
+    const std::optional<int> frame_limit = frames_arg(engine::platform().args);
+
+    // The window and the audio buses go in before the settings start, so the saved window
+    // mode, vsync and volumes apply to them.
+    engine::AudioBuses audio_buses;
+    engine::install_audio(&audio_buses);
+    std::unique_ptr<engine::SdlWindow> window;
+    if (!engine::platform().headless) {
+        window = engine::SdlWindow::create(engine::WindowOptions{});
+        if (!window) {
+            engine::log::warn("client: no window could be opened; running headless");
+            engine::PlatformInfo info = engine::platform();
+            info.headless = true;
+            engine::install_platform(std::move(info));
+        }
+    }
+    if (window) {
+        engine::install_display(window.get());
+        engine::init_sdl_input();
+        window->add_event_hook(engine::handle_sdl_event);
+    }
 
     // Start-up order: settings before anything that reads them; the session starts signed
     // out; the party's link waits for a token.
@@ -49,12 +118,47 @@ int run_application(int argc, char** argv) {
     session();
     party();
 
-    engine::SceneTree tree;
-    engine::FrameLoop loop(tree);
-    loop.add_poll_hook([] { engine::net::poll(); });
-    engine::log::info(
-        engine::strformat("client: backend at %s; no screens yet", Backend::base_url().c_str()));
-    loop.step(0.0);
+    FrameHooks hooks;
+    {
+        engine::SceneTree tree;
+        engine::FrameLoop loop(tree);
+        // Input arrives through the window's event pump, before the step; then the network.
+        loop.add_poll_hook([] { engine::net::poll(); });
+        engine::log::info(engine::strformat("client: backend at %s; %s, no screens yet",
+                                            Backend::base_url().c_str(), window ? "windowed" : "headless"));
+
+        // Headless runs one frame unless told otherwise, so scripts and CI never hang.
+        const int frames = frame_limit.value_or(window ? 0 : 1);  // 0: until the window closes
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point previous = Clock::now();
+        for (int frame = 0; frames == 0 || frame < frames; ++frame) {
+            if (window && !window->pump_events()) break;
+            const Clock::time_point now = Clock::now();
+            const double elapsed = frame == 0 ? 0.0 : std::chrono::duration<double>(now - previous).count();
+            previous = now;
+            loop.step(elapsed);
+
+            if (window) {
+                const engine::Size2i size = window->drawable_size();
+                engine::gl::viewport(0, 0, size.w, size.h);
+                engine::gl::clear(CLEAR_COLOUR);
+                for (auto& draw : hooks.draw) draw(size);
+                engine::gl::flush_deletes();
+                window->swap();
+                // A scripted run (often on a virtual display) waits for each frame to finish.
+                if (frame_limit) engine::gl::finish();
+            } else if (frames == 0 || frame + 1 < frames) {
+                std::this_thread::sleep_until(now + HEADLESS_FRAME);
+            }
+        }
+        // The tree's nodes may hold GL objects: they go while the context is alive.
+    }
+    engine::ShaderProgram::clear_cache();
+    engine::gl::flush_deletes();
+    engine::install_display(nullptr);
+    engine::install_audio(nullptr);
+    if (window) engine::shutdown_sdl_input();
+    window.reset();
     engine::resources::shutdown();
     return 0;
 }

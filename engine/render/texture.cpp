@@ -1,0 +1,30 @@
+#include "engine/render/texture.h"
+
+#include <atomic>
+
+#include "engine/render/gl_resources.h"
+
+namespace engine {
+
+namespace {
+uint64_t next_texture_id() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+}  // namespace
+
+Texture::Texture(Image image, TextureFilter filter, bool repeat)
+    : _image(std::move(image)), _filter(filter), _repeat(repeat), _id(next_texture_id()) {}
+
+Texture::~Texture() {
+    // The GL object may belong to a context that is gone, or this may run off the main
+    // thread: the registry decides, and the renderer deletes on its next frame.
+    if (gl_name != 0) gl::release_texture(gl_name, _id);
+}
+
+void Texture::replace(Image image) {
+    _image = std::move(image);
+    ++_revision;
+}
+
+}  // namespace engine

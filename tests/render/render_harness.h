@@ -1,0 +1,58 @@
+#pragma once
+// A hidden window for render tests. Typical use:
+//
+//     engine::test::RenderHarness h(64, 48);
+//     if (!h.ok()) GTEST_SKIP() << h.skip_reason();
+//     h.begin_frame(engine::Color{0, 0, 0, 1});   // viewport over the window, cleared
+//     ... draw ...
+//     engine::Image img = h.capture();             // finishes GL, reads the back buffer
+//     h.save(img, "my_test");                      // <render-out>/my_test.png, to look at
+//     EXPECT_EQ(h.pixel(img, 3, 4), (engine::Color{1, 0, 0, 1}));
+//
+// Without a display (no DISPLAY or WAYLAND_DISPLAY, or SDL video fails) `ok()` is false and the
+// test skips; scripts/test runs render tests under xvfb-run. Pixel coordinates count from the
+// top-left corner, like the canvas. The harness's window is the current GL context while it
+// lives; make one harness per test.
+#include <memory>
+#include <string>
+
+#include "engine/math/color.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/image.h"
+
+namespace engine::test {
+
+class RenderHarness {
+public:
+    explicit RenderHarness(int width = 128, int height = 128);
+    ~RenderHarness();
+    RenderHarness(const RenderHarness&) = delete;
+    RenderHarness& operator=(const RenderHarness&) = delete;
+
+    bool ok() const { return _window != nullptr; }
+    const std::string& skip_reason() const { return _skip_reason; }
+    SdlWindow* window() const { return _window.get(); }
+    // The drawable size (the image size `capture` returns).
+    int width() const { return _width; }
+    int height() const { return _height; }
+
+    // Sets the viewport to the whole window and clears it to `clear`.
+    void begin_frame(Color clear = Color{0, 0, 0, 1});
+    // Finishes drawing and reads the whole back buffer, top row first.
+    Image capture();
+    // Writes <HOLLOWQUINCE_RENDER_OUT>/<name>.png (the folder is made) and returns the path,
+    // or "" when it could not be written.
+    std::string save(const Image& image, const std::string& name) const;
+    // The pixel at (x, y), each channel rounded to a multiple of 1/255 as stored.
+    static Color pixel(const Image& image, int x, int y) { return image.get_pixel(x, y); }
+    // Whether two colours match within `tolerance` per channel (in 0..1 units).
+    static bool near(Color a, Color b, float tolerance = 2.0f / 255.0f);
+
+private:
+    std::unique_ptr<SdlWindow> _window;
+    std::string _skip_reason;
+    int _width = 0;
+    int _height = 0;
+};
+
+}  // namespace engine::test
