@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/audio/audio_buses.h"
+#include "engine/core/background_loader.h"
 #include "engine/core/frame_loop.h"
+#include "engine/core/screens.h"
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/input/sdl_input.h"
@@ -122,6 +124,9 @@ int run_application(int argc, char** argv) {
     {
         engine::SceneTree tree;
         engine::FrameLoop loop(tree);
+        engine::screens().attach(&tree);
+        // Finished background loads hand over on the main thread, before the step reads them.
+        loop.add_poll_hook([] { engine::background_loader().poll(); });
         // Input arrives through the window's event pump, before the step; then the network.
         loop.add_poll_hook([] { engine::net::poll(); });
         engine::log::info(engine::strformat("client: backend at %s; %s, no screens yet",
@@ -152,6 +157,7 @@ int run_application(int argc, char** argv) {
             }
         }
         // The tree's nodes may hold GL objects: they go while the context is alive.
+        engine::screens().attach(nullptr);
     }
     engine::ShaderProgram::clear_cache();
     engine::gl::flush_deletes();
