@@ -14,6 +14,7 @@
 
 #include "engine/audio/audio_buses.h"
 #include "engine/core/background_loader.h"
+#include "engine/core/clock.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/screens.h"
 #include "engine/core/log.h"
@@ -24,6 +25,8 @@
 #include "engine/net/http.h"
 #include "engine/platform/display.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/ui/canvas_tessellator.h"
+#include "engine/render/canvas_renderer.h"
 #include "engine/render/gl_frame.h"
 #include "engine/render/gl_resources.h"
 #include "engine/render/shader_program.h"
@@ -120,10 +123,20 @@ int run_application(int argc, char** argv) {
     session();
     party();
 
-    FrameHooks hooks;
     {
+        FrameHooks hooks;
         engine::SceneTree tree;
         engine::FrameLoop loop(tree);
+        // The 2D canvas of every screen and overlay, drawn over the cleared frame.
+        engine::CanvasTessellator canvas;
+        std::unique_ptr<engine::CanvasRenderer> canvas_renderer;
+        if (window) {
+            canvas_renderer = std::make_unique<engine::CanvasRenderer>();
+            hooks.draw.push_back([&](engine::Size2i size) {
+                canvas.build(*tree.root());
+                canvas_renderer->render(canvas, size.w, size.h, engine::clock().seconds());
+            });
+        }
         engine::screens().attach(&tree);
         // Finished background loads hand over on the main thread, before the step reads them.
         loop.add_poll_hook([] { engine::background_loader().poll(); });

@@ -1,0 +1,193 @@
+// One frame of every canvas primitive drawn for real, written to render-out/canvas_primitives.png
+// and checked at known pixels.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/render/canvas_renderer.h"
+#include "engine/render/shader_program.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas_item.h"
+#include "engine/ui/canvas_layer.h"
+#include "engine/ui/canvas_tessellator.h"
+#include "engine/ui/font.h"
+#include "render/render_harness.h"
+
+namespace {
+
+using engine::CanvasItem;
+using engine::CanvasLayer;
+using engine::Color;
+using engine::DrawList;
+using engine::Image;
+using engine::Node;
+using engine::Rect2;
+using engine::Vec2;
+using engine::test::RenderHarness;
+
+constexpr float PI = std::numbers::pi_v<float>;
+const Color BACKGROUND{0.1f, 0.1f, 0.15f, 1};
+const Color RED{1, 0, 0, 1}, GREEN{0, 1, 0, 1}, BLUE{0, 0, 1, 1}, YELLOW{1, 1, 0, 1}, MAGENTA{1, 0, 1, 1};
+
+struct Painter : CanvasItem {
+    Painter(std::function<void(DrawList&)> fn, Rect2 r = {}) : paint(std::move(fn)), rect(r) {}
+    Rect2 draw_rect() const override { return rect; }
+    void _draw(DrawList& l) override { paint(l); }
+    std::function<void(DrawList&)> paint;
+    Rect2 rect;
+};
+
+TEST(CanvasRender, EveryPrimitiveInOneFrame) {
+    RenderHarness h(320, 240);
+    if (!h.ok()) GTEST_SKIP() << h.skip_reason();
+
+    Image checker(2, 2);
+    checker.set_pixel(0, 0, RED);
+    checker.set_pixel(1, 0, GREEN);
+    checker.set_pixel(0, 1, BLUE);
+    checker.set_pixel(1, 1, Color::white());
+    auto nearest = engine::Texture::create(checker, engine::TextureFilter::NEAREST);
+    auto grey =
+        engine::Texture::create(Image(1, 1, Color{0.25f, 0.25f, 0.25f, 1}), engine::TextureFilter::NEAREST);
+    const std::string material_text =
+        std::string("#stage vertex\n") + engine::CanvasRenderer::MATERIAL_VERTEX_STAGE +
+        "#stage fragment\n"
+        "precision mediump float;\n"
+        "in vec2 v_uv;\n"
+        "in vec4 v_color;\n"
+        "uniform float level;\n"
+        "uniform float time;\n"
+        "out vec4 frag_color;\n"
+        "void main() { frag_color = vec4(v_uv.x, level, time * 0.1, 1.0) * v_color; }\n";
+    auto material = engine::ShaderProgram::from_text("test/canvas_material", material_text);
+    engine::ShaderParams params;
+    params.set("level", 0.5);
+    auto font = engine::default_font();
+
+    Node root;
+    auto* layer = root.emplace_child<CanvasLayer>("canvas", 1);
+    layer->emplace_child<Painter>([&](DrawList& l) {
+        l.rect({10, 10, 40, 30}, RED);
+        l.rect_outline({60, 10, 40, 30}, GREEN, 4);
+        l.line({110, 12}, {150, 12}, YELLOW, 3);
+        l.line({110, 22}, {150, 38}, Color::white(), 2, true);
+        l.polyline_colors(std::vector<Vec2>{{160, 10}, {180, 40}, {200, 10}},
+                          std::vector<Color>{RED, GREEN, BLUE}, 3);
+        l.arc({230, 25}, 14, 0, PI, 12, YELLOW, 2, true);
+        l.circle_outline({270, 25}, 14, 32, Color::white(), 1.5f, true);
+        l.circle({300, 25}, 10, BLUE);
+        // A concave L and a polygon with a colour per vertex.
+        l.polygon(std::vector<Vec2>{{10, 110}, {50, 110}, {50, 120}, {20, 120}, {20, 150}, {10, 150}},
+                  YELLOW);
+        l.polygon_colors(std::vector<Vec2>{{60, 150}, {80, 110}, {100, 150}},
+                         std::vector<Color>{RED, GREEN, BLUE});
+        // Nearest filtering shows the 2x2 texels as 20x20 blocks; a tint of 2 doubles the grey.
+        l.texture_rect(nearest, {10, 60, 40, 40});
+        l.texture_rect(grey, {60, 60, 20, 20}, Color{2, 2, 2, 1});
+        l.shader_rect(material, {200, 60, 100, 40}, params);
+    });
+    // Clipped: a big rect that only shows inside its parent's 30x30 rectangle.
+    auto* clip = layer->emplace_child<Painter>([](DrawList&) {}, Rect2{0, 0, 30, 30});
+    clip->set_position({110, 60});
+    clip->set_clip_children(true);
+    clip->emplace_child<Painter>([](DrawList& l) { l.rect({-20, -20, 70, 70}, MAGENTA); });
+    // Additive: green over the red rect gives yellow.
+    auto* add = layer->emplace_child<Painter>([](DrawList& l) { l.rect({10, 10, 10, 10}, GREEN); });
+    add->set_blend_mode(engine::BlendMode::ADDITIVE);
+    // Half-transparent through the modulate of its parent.
+    auto* faded = layer->emplace_child<Painter>([](DrawList&) {});
+    faded->set_modulate({1, 1, 1, 0.5f});
+    faded->emplace_child<Painter>([](DrawList& l) { l.rect({150, 60, 30, 30}, Color::white()); });
+    if (font) {
+        layer->emplace_child<Painter>([&](DrawList& l) {
+            int y = 180;
+            for (int size : {12, 20, 32}) {
+                engine::TextStyle st;
+                st.size_px = size;
+                st.color = Color{1, 0.9f, 0.5f, 1};
+                st.outline_px = size > 20 ? 4 : 2;
+                st.outline_color = Color{0, 0, 0, 1};
+                st.shadow_offset = {2, 2};
+                st.shadow_color = Color{0, 0, 0, 0.6f};
+                l.text(font, {10, static_cast<float>(y)}, "Canvas text", st);
+                y += size + 6;
+            }
+        });
+    }
+
+    engine::CanvasTessellator tess;
+    tess.build(root);
+    engine::CanvasRenderer renderer;
+    h.begin_frame(BACKGROUND);
+    renderer.render(tess, h.width(), h.height(), 5.0);
+    const Image img = h.capture();
+    const std::string path = h.save(img, "canvas_primitives");
+    EXPECT_FALSE(path.empty());
+    EXPECT_EQ(renderer.draw_calls(), static_cast<int>(tess.batches().size()));
+
+    struct Probe {
+        std::string what;
+        int x, y;
+        Color want;
+        float tol = 2.0f / 255.0f;
+    };
+    const Probe probes[] = {
+        {"filled rect centre", 30, 25, RED},
+        {"outside everything", 5, 5, BACKGROUND},
+        {"rect outline's left edge (centred on x = 60)", 59, 25, GREEN},
+        {"inside the outline", 80, 25, BACKGROUND},
+        {"thick line", 130, 12, YELLOW},
+        {"filled circle centre", 300, 25, BLUE},
+        {"concave polygon's arm", 15, 140, YELLOW},
+        {"concave polygon's notch", 35, 135, BACKGROUND},
+        {"texel (0, 0)", 15, 65, RED},
+        {"texel (1, 0)", 45, 65, GREEN},
+        {"texel (0, 1)", 15, 95, BLUE},
+        {"texel (1, 1)", 45, 95, Color::white()},
+        {"tint above 1", 70, 70, Color{0.5f, 0.5f, 0.5f, 1}, 3.0f / 255.0f},
+        {"clipped child inside the clip", 125, 75, MAGENTA},
+        {"clipped child outside the clip", 100, 55, BACKGROUND},
+        {"clipped child below the clip", 125, 95, BACKGROUND},
+        {"additive blend", 15, 15, YELLOW},
+        {"modulate alpha from the parent", 165, 75, Color{0.55f, 0.55f, 0.575f, 1}, 3.0f / 255.0f},
+        {"material: uv.x, level, time", 250, 80, Color{0.505f, 0.5f, 0.5f, 1}, 4.0f / 255.0f},
+    };
+    for (const Probe& p : probes) {
+        const Color got = RenderHarness::pixel(img, p.x, p.y);
+        EXPECT_TRUE(RenderHarness::near(got, p.want, p.tol))
+            << p.what << " at (" << p.x << ", " << p.y << "): got " << got.r << " " << got.g << " " << got.b
+            << " " << got.a;
+    }
+    // The rect's edges land on pixel boundaries: x 10..49 red, 50 not.
+    EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 10, 39), RED));
+    EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 49, 39), RED));
+    EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 50, 39), BACKGROUND));
+    EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 49, 40), BACKGROUND));
+
+    if (font) {
+        // Some text pixels are lit in each line's band, and the outline darkens around them.
+        int lit = 0, dark = 0;
+        for (int y = 160; y < 240; ++y)
+            for (int x = 10; x < 200; ++x) {
+                const Color c = RenderHarness::pixel(img, x, y);
+                if (c.r > 0.9f && c.g > 0.8f) ++lit;
+                if (c.r < 0.05f && c.g < 0.05f && c.b < 0.05f) ++dark;
+            }
+        EXPECT_GT(lit, 200);
+        EXPECT_GT(dark, 200);
+    }
+
+    // A second frame with nothing changed redraws the same picture from the kept lists.
+    tess.build(root);
+    h.begin_frame(BACKGROUND);
+    renderer.render(tess, h.width(), h.height(), 5.0);
+    const Image again = h.capture();
+    EXPECT_EQ(again.data(), img.data());
+}
+
+}  // namespace
