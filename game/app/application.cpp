@@ -30,6 +30,7 @@
 #include "engine/render/gl_frame.h"
 #include "engine/render/gl_resources.h"
 #include "engine/render/shader_program.h"
+#include "engine/render/standard_material.h"
 #include "game/api/backend.h"
 #include "game/game_state.h"
 #include "game/party/party.h"
@@ -95,6 +96,8 @@ int run_application(int argc, char** argv) {
     engine::files::set_app_name("hollowquince");
     if (!engine::resources::init(packaged_dir())) engine::log::warn("packaged resources are unavailable");
     const std::optional<int> frame_limit = frames_arg(engine::platform().args);
+    // Models loaded headless get their materials too (the 3D renderer needs no context for it).
+    engine::install_model_material_factory();
 
     // The window and the audio buses go in before the settings start, so the saved window
     // mode, vsync and volumes apply to them.
