@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "engine/io/resources.h"
+#include "engine/render/animation_player.h"
 #include "engine/render/camera3d.h"
 #include "engine/render/color_space.h"
 #include "engine/render/gl_frame.h"
 #include "engine/render/light3d.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_instance.h"
+#include "engine/render/model.h"
+#include "engine/render/model_test_glb.h"
 #include "engine/render/multimesh.h"
 #include "engine/render/primitives.h"
 #include "engine/render/renderer3d.h"
@@ -533,3 +536,29 @@ TEST_F(Scene3DRender, AlbedoTexturesAreDecodedAndTriplanarFollowsTheWorld) {
 }
 
 }  // namespace
+
+// A whole skinned model from a binary glTF, playing a clip: two moments of the clip differ.
+TEST_F(Scene3DRender, SkinnedModelPlayingAClipChangesBetweenFrames) {
+    auto data = engine::Model::load_bytes(model_test::character_glb(), "character");
+    ASSERT_TRUE(data);
+    Scene s;
+    s.look({0, 1.5f, 6}, {0, 1.2f, 0}, 40);
+    s.world.environment.tonemap_mode = engine::ToneMapper::LINEAR;
+    s.sun({-0.3f, -1.0f, -0.5f}, Color{1, 1, 1}, 1.0f);
+    auto* model = s.root->add_child(engine::Model::instantiate(data, "Character"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->animation_player(), nullptr);
+    ASSERT_TRUE(model->animation_player()->play("Attack"));
+    model->animation_player()->advance(0.0);
+    const Image start = draw(s, "clip_start");
+    model->animation_player()->advance(0.5);  // the hips turn a quarter about z
+    const Image end = draw(s, "clip_end");
+    ASSERT_FALSE(start.empty());
+    ASSERT_EQ(start.data().size(), end.data().size());
+    size_t changed = 0;
+    for (size_t i = 0; i < start.data().size(); i += 4)
+        if (std::abs(int(start.data()[i]) - int(end.data()[i])) > 8 ||
+            std::abs(int(start.data()[i + 1]) - int(end.data()[i + 1])) > 8)
+            ++changed;
+    EXPECT_GT(changed, 200u) << "the pose moved on screen";
+}
