@@ -2,6 +2,8 @@
 
 #include "engine/render/canvas_renderer.h"
 
+#include "engine/render/gl_frame.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -54,22 +56,6 @@ void projection_for(int width, int height, float out[16]) {
     out[12] = -1.0f;
     out[13] = 1.0f;
     out[15] = 1.0f;
-}
-
-void apply_blend(BlendMode blend) {
-    switch (blend) {
-        case BlendMode::NONE:
-            glDisable(GL_BLEND);
-            break;
-        case BlendMode::ADDITIVE:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            break;
-        case BlendMode::ALPHA:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-    }
 }
 
 }  // namespace
@@ -176,7 +162,7 @@ void CanvasRenderer::render(const CanvasTessellator& canvas, int width, int heig
             Texture& tex = batch.texture ? const_cast<Texture&>(*batch.texture) : *_white;
             gl::bind_texture(tex, 0);
         }
-        apply_blend(blend);
+        gl::apply_blend_mode(blend);
         if (batch.clipped) {
             // Pixel centres inside the clip rectangle, in GL's bottom-up rows.
             const int x0 = static_cast<int>(std::lround(batch.clip.position.x));
@@ -197,8 +183,7 @@ void CanvasRenderer::render(const CanvasTessellator& canvas, int width, int heig
         ++_draw_calls;
     }
     glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::apply_blend_mode(BlendMode::ALPHA);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
 }

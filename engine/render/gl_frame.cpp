@@ -59,7 +59,13 @@ void apply_render_state(const RenderState& state) {
     } else {
         glDisable(GL_CULL_FACE);
     }
-    switch (state.blend) {
+    apply_blend_mode(state.blend);
+    glDepthMask(state.depth_write ? GL_TRUE : GL_FALSE);
+}
+
+void apply_blend_mode(BlendMode blend) {
+    if (!context_current()) return;
+    switch (blend) {
         case BlendMode::NONE:
             glDisable(GL_BLEND);
             break;
@@ -75,7 +81,6 @@ void apply_render_state(const RenderState& state) {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
             break;
     }
-    glDepthMask(state.depth_write ? GL_TRUE : GL_FALSE);
 }
 
 }  // namespace engine::gl

@@ -19,5 +19,7 @@ Image read_framebuffer(int width, int height);
 void finish();
 // Sets face culling, blending and depth writes as a program declared them.
 void apply_render_state(const RenderState& state);
+// Sets blending for one of the engine's blend modes (the 2D canvas and the 3D passes agree on them).
+void apply_blend_mode(BlendMode blend);
 
 }  // namespace engine::gl

@@ -1,5 +1,7 @@
 #include "engine/render/renderer3d.h"
 
+#include "engine/render/gl_frame.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -135,21 +137,7 @@ struct StateCache {
         }
         const int b = static_cast<int>(s.blend);
         if (b != blend) {
-            switch (s.blend) {
-                case BlendMode::NONE:
-                    glDisable(GL_BLEND);
-                    break;
-                case BlendMode::ALPHA:
-                    glEnable(GL_BLEND);
-                    glBlendEquation(GL_FUNC_ADD);
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                    break;
-                case BlendMode::ADDITIVE:
-                    glEnable(GL_BLEND);
-                    glBlendEquation(GL_FUNC_ADD);
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-                    break;
-            }
+            gl::apply_blend_mode(s.blend);
             blend = b;
         }
         const int w = s.depth_write ? 1 : 0;
