@@ -44,6 +44,22 @@ void upload(Texture& texture) {
 bool bind_texture(Texture& texture, int unit) {
     if (!context_current()) return false;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    if (texture.gpu_owned()) {
+        // Its pixels are whatever its owner rendered: bind them, never upload over them. A name
+        // from another context (or none yet) binds nothing until the owner renders again.
+        if (texture.gl_name == 0 || !texture_name_valid(texture.gl_name, texture.id())) {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            return false;
+        }
+        glBindTexture(GL_TEXTURE_2D, texture.gl_name);
+        if (texture.gl_revision != texture.revision()) {
+            const GLint filter = texture.filter() == TextureFilter::NEAREST ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            texture.gl_revision = texture.revision();
+        }
+        return true;
+    }
     // A name from an earlier context is dead; in this one the number may be someone else's.
     if (texture.gl_name != 0 && !texture_name_valid(texture.gl_name, texture.id())) {
         texture.gl_name = 0;

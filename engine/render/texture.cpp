@@ -22,6 +22,19 @@ Texture::~Texture() {
     if (gl_name != 0) gl::release_texture(gl_name, _id);
 }
 
+std::shared_ptr<Texture> Texture::create_gpu_owned(int width, int height, TextureFilter filter) {
+    auto texture = std::make_shared<Texture>(Image{}, filter, false);
+    texture->_gpu_owned = true;
+    texture->set_gpu_size(width, height);
+    return texture;
+}
+
+void Texture::set_gpu_size(int width, int height) {
+    if (!_gpu_owned) return;
+    _gpu_width = width > 0 ? width : 0;
+    _gpu_height = height > 0 ? height : 0;
+}
+
 void Texture::replace(Image image) {
     _image = std::move(image);
     ++_revision;

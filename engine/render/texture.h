@@ -21,9 +21,18 @@ public:
                                            bool repeat = false) {
         return std::make_shared<Texture>(std::move(image), filter, repeat);
     }
+    // A texture whose pixels exist only on the GPU (what an offscreen view renders into): no CPU
+    // image, width() and height() give the GPU size, and the GL backend binds it but never
+    // uploads it. Whoever renders into it sets gl_name and registers it with the live context
+    // (gl_resources.h); the texture releases the name when it dies, as any other.
+    static std::shared_ptr<Texture> create_gpu_owned(int width, int height,
+                                                     TextureFilter filter = TextureFilter::LINEAR);
 
-    int width() const { return _image.width(); }
-    int height() const { return _image.height(); }
+    int width() const { return _gpu_owned ? _gpu_width : _image.width(); }
+    int height() const { return _gpu_owned ? _gpu_height : _image.height(); }
+    bool gpu_owned() const { return _gpu_owned; }
+    // The size of a GPU-owned texture's storage (its owner reallocates it); ignored otherwise.
+    void set_gpu_size(int width, int height);
     const Image& image() const { return _image; }
     void replace(Image image);
     // Writes into the CPU copy and marks the texture for re-upload (e.g. a glyph atlas).
@@ -49,6 +58,9 @@ private:
     Image _image;
     TextureFilter _filter;
     bool _repeat;
+    bool _gpu_owned = false;
+    int _gpu_width = 0;
+    int _gpu_height = 0;
     uint64_t _revision = 1;
     uint64_t _id;
 };

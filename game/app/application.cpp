@@ -29,6 +29,8 @@
 #include "engine/render/canvas_renderer.h"
 #include "engine/render/gl_frame.h"
 #include "engine/render/gl_resources.h"
+#include "engine/render/offscreen_view.h"
+#include "engine/render/render_counters.h"
 #include "engine/render/shader_program.h"
 #include "engine/render/standard_material.h"
 #include "game/api/backend.h"
@@ -136,8 +138,11 @@ int run_application(int argc, char** argv) {
         if (window) {
             canvas_renderer = std::make_unique<engine::CanvasRenderer>();
             hooks.draw.push_back([&](engine::Size2i size) {
+                // Offscreen views first: the canvas shows their pictures.
+                engine::OffscreenView3D::render_pending_views();
                 canvas.build(*tree.root());
                 canvas_renderer->render(canvas, size.w, size.h, engine::clock().seconds());
+                engine::render_counters().add_draws(static_cast<uint32_t>(canvas_renderer->draw_calls()));
             });
         }
         engine::screens().attach(&tree);
@@ -157,7 +162,10 @@ int run_application(int argc, char** argv) {
             const Clock::time_point now = Clock::now();
             const double elapsed = frame == 0 ? 0.0 : std::chrono::duration<double>(now - previous).count();
             previous = now;
+            engine::render_counters().begin_frame();
             loop.step(elapsed);
+            engine::render_counters().set_process_time(
+                std::chrono::duration<double, std::milli>(Clock::now() - now).count());
 
             if (window) {
                 const engine::Size2i size = window->drawable_size();
@@ -171,6 +179,7 @@ int run_application(int argc, char** argv) {
             } else if (frames == 0 || frame + 1 < frames) {
                 std::this_thread::sleep_until(now + HEADLESS_FRAME);
             }
+            engine::render_counters().end_frame(elapsed, tree.node_count());
         }
         // The tree's nodes may hold GL objects: they go while the context is alive.
         engine::screens().attach(nullptr);
