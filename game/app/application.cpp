@@ -26,6 +26,8 @@
 #include "engine/platform/display.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/ui/canvas_tessellator.h"
+#include "engine/ui/control.h"
+#include "engine/ui/gui.h"
 #include "engine/render/canvas_renderer.h"
 #include "engine/render/gl_frame.h"
 #include "engine/render/gl_resources.h"
@@ -146,6 +148,8 @@ int run_application(int argc, char** argv) {
             });
         }
         engine::screens().attach(&tree);
+        // Controls get their input from the dispatcher through the GUI.
+        engine::gui().attach(tree);
         // Finished background loads hand over on the main thread, before the step reads them.
         loop.add_poll_hook([] { engine::background_loader().poll(); });
         // Input arrives through the window's event pump, before the step; then the network.
@@ -164,14 +168,18 @@ int run_application(int argc, char** argv) {
             previous = now;
             engine::render_counters().begin_frame();
             loop.step(elapsed);
+            engine::gui().process(tree.last_real_delta());
             engine::render_counters().set_process_time(
                 std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+            // Controls lay out against the drawable (or, headless, the window size) before drawing.
+            const engine::Size2i view = window ? window->drawable_size() : engine::display().window_size();
+            engine::set_ui_viewport_size({static_cast<float>(view.w), static_cast<float>(view.h)});
+            engine::gui().update_layout();
 
             if (window) {
-                const engine::Size2i size = window->drawable_size();
-                engine::gl::viewport(0, 0, size.w, size.h);
+                engine::gl::viewport(0, 0, view.w, view.h);
                 engine::gl::clear(CLEAR_COLOUR);
-                for (auto& draw : hooks.draw) draw(size);
+                for (auto& draw : hooks.draw) draw(view);
                 engine::gl::flush_deletes();
                 window->swap();
                 // A scripted run (often on a virtual display) waits for each frame to finish.
@@ -183,6 +191,7 @@ int run_application(int argc, char** argv) {
         }
         // The tree's nodes may hold GL objects: they go while the context is alive.
         engine::screens().attach(nullptr);
+        engine::gui().detach();
     }
     engine::ShaderProgram::clear_cache();
     engine::gl::flush_deletes();

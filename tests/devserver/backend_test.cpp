@@ -686,7 +686,8 @@ TEST_F(DevserverBackendTest, StateSurvivesARestartButTokensDoNot) {
     for (const auto& [slot, item] : inventory["equipped"].items()) ids.insert(id_of(item));
     _token = sign_in("second", "pw");
     ASSERT_FALSE(_token.empty());
-    for (const Json& item : get("/inventory")["bag"]) EXPECT_FALSE(ids.count(id_of(item))) << item;
+    const Json second = get("/inventory");  // kept alive: the loop reads into it
+    for (const Json& item : second["bag"]) EXPECT_FALSE(ids.count(id_of(item))) << item;
     // --add-user on a known account only sets its password.
     Options again;
     again.users = {{"demo", "changed"}};
