@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "devserver_fixture.h"
 #include "engine/core/platform.h"
 #include "engine/core/service.h"
 #include "engine/net/http.h"
@@ -13,68 +14,16 @@
 #include "game/api/economy.h"
 #include "game/party/party.h"
 #include "game/session.h"
-#include "support_http_server.h"
-#include "tools/devserver/backend.h"
-#include "tools/devserver/http_server.h"
 
 namespace {
 
 using engine::json::Json;
 
-class ClientAgainstDevserver : public ::testing::Test {
+class ClientAgainstDevserver : public test_support::DevserverFixture {
 protected:
-    test_support::TempDir dir;
-    std::unique_ptr<devserver::Backend> backend;
-    std::unique_ptr<devserver::HttpServer> server;
-    engine::PlatformInfo previous_platform;
-    game::Session session;
-    game::Party party;
-    engine::ScopedService<game::Session> session_slot{session};
-    engine::ScopedService<game::Party> party_slot{party};
-    engine::SceneTree tree;
-    engine::Node* screen = nullptr;
-
-    void SetUp() override {
-        devserver::Options options;
-        options.state_path = dir.path() + "/state.json";
+    void configure(devserver::Options& options) override {
         options.users.emplace_back("ann", "s3cret");
         options.seed = 7;
-        backend = std::make_unique<devserver::Backend>(options);
-        server = std::make_unique<devserver::HttpServer>(*backend);
-        ASSERT_TRUE(server->start(0));
-        server->run_in_thread();
-        engine::PlatformInfo info;
-        info.args = {"--backend-url=http://127.0.0.1:" + std::to_string(server->port()) + "/"};
-        previous_platform = engine::install_platform(info);
-        screen = tree.root()->emplace_child<engine::Node>("screen");
-    }
-    void TearDown() override {
-        engine::install_platform(previous_platform);
-        server->stop();
-    }
-
-    // Frames until `done` holds (or 10 s pass), as the game's loop would run them.
-    bool pump(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            engine::net::poll();
-            tree.process_frame(0.016, 0.016);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
-    void sign_in(const std::string& user, const std::string& password) {
-        int code = -1;
-        Json data;
-        game::Auth::sign_in(screen, user, password, [&](int c, const Json& d) {
-            code = c;
-            data = d;
-        });
-        ASSERT_TRUE(pump([&] { return code != -1; }));
-        ASSERT_TRUE(game::Auth::sign_in_succeeded(code, data)) << code;
-        session.sign_in(data["username"], data["token"]);
     }
 };
 
@@ -178,11 +127,7 @@ TEST_F(ClientAgainstDevserver, ReplyAfterTheScreenIsGoneRunsNothing) {
     game::Economy::fetch_purse(screen);
     tree.root()->free_child(screen);  // the screen is replaced before the replies come
     screen = nullptr;
-    for (int i = 0; i < 200; ++i) {
-        engine::net::poll();
-        tree.process_frame(0.016, 0.016);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    for (int i = 0; i < 200; ++i) step_frame();
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(applied, 0);
     EXPECT_TRUE(session.purse.empty());
