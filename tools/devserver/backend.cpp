@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "game/generated/content.h"
+#include "tools/devserver/map_builder.h"
 
 namespace devserver {
 
@@ -20,6 +21,8 @@ namespace {
 
 // Positions above this are malformed rather than merely missing: no container comes close.
 constexpr int64_t MAX_INDEX = 1'000'000;
+// Random bytes of a run id (written as hex).
+constexpr size_t RUN_ID_BYTES = 12;
 
 Reply status(int code) {
     return Reply{code, ""};
@@ -48,6 +51,18 @@ std::optional<size_t> read_index(const Json& body) {
     auto i = json::to_int_in(v, 0, MAX_INDEX);
     if (!i) return std::nullopt;
     return static_cast<size_t>(*i);
+}
+
+// A map seed: a JSON number with a whole value from 0 to 2^32 - 1.
+std::optional<uint32_t> read_seed(const Json& v) {
+    if (!v.is_number()) return std::nullopt;
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d) return std::nullopt;
+    }
+    auto seed = json::to_int_in(v, 0, std::numeric_limits<uint32_t>::max());
+    if (!seed) return std::nullopt;
+    return static_cast<uint32_t>(*seed);
 }
 
 std::optional<std::string> read_string(const Json& body, std::string_view key) {
@@ -172,6 +187,7 @@ const std::vector<Backend::Route>& Backend::routes() {
         {"POST", "/inventory/store", false, true, &Backend::post_store},
         {"POST", "/inventory/retrieve", false, true, &Backend::post_retrieve},
         {"POST", "/inventory/use", false, true, &Backend::post_use},
+        {"POST", "/maps", false, false, &Backend::post_maps},
     };
     return table;
 }
@@ -430,6 +446,26 @@ Reply Backend::post_use(Call& call) {
     bump(a.inventory_version);
     call.changed = true;
     return success(Json{{"inventory", inventory_reply(a)}, {"teleport", teleport}});
+}
+
+Reply Backend::post_maps(Call& call) {
+    auto map_id = read_string(call.body, "map_id");
+    if (!map_id) return status(STATUS_BAD_REQUEST);
+    std::optional<uint32_t> seed;
+    if (call.body.contains("seed")) {
+        seed = read_seed(json::member(call.body, "seed"));
+        if (!seed) return status(STATUS_BAD_REQUEST);
+    }
+    if (!can_build(*map_id)) return status(STATUS_NOT_FOUND);
+    auto run_id = crypto::random_hex(RUN_ID_BYTES);
+    if (!run_id) {
+        engine::log::error("devserver: could not make a run id");
+        return status(STATUS_SERVER_ERROR);
+    }
+    const uint32_t layout_seed = seed ? *seed : static_cast<uint32_t>(_rng());
+    auto built = build_map(*map_id, layout_seed, *run_id);
+    if (!built) return status(STATUS_NOT_FOUND);
+    return success(*built);
 }
 
 }  // namespace devserver

@@ -104,6 +104,7 @@ private:
     Reply post_store(Call& call);
     Reply post_retrieve(Call& call);
     Reply post_use(Call& call);
+    Reply post_maps(Call& call);
 
     Options _options;
     State _state;

@@ -1,0 +1,374 @@
+// The local backend's map builder, and its POST "/maps" route through Backend::handle.
+#include "tools/devserver/map_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/math/base64.h"
+#include "game/dungeon/beach_layout.h"
+#include "game/dungeon/dungeon_map.h"
+#include "game/dungeon/swamp_layout.h"
+#include "game/dungeon/town_view.h"
+#include "game/maps/maps.h"
+#include "game/town/town_def.h"
+#include "support/temp_dir.h"
+#include "tools/devserver/backend.h"
+
+namespace {
+
+using engine::json::Json;
+namespace json = engine::json;
+
+const std::set<std::string> ENEMY_KINDS = {"skeleton", "strong", "blue", "black", "green", "boss", "zombie"};
+const uint32_t SEEDS[] = {0u, 1u, 77u, 123456789u, 4294967295u};
+
+// The reply's grid, as the builder meant it.
+struct Grid {
+    int cols = 0;
+    int rows = 0;
+    std::vector<uint8_t> cells;
+    uint8_t at(int x, int z) const {
+        if (x < 0 || z < 0 || x >= cols || z >= rows) return 0;
+        return cells[static_cast<size_t>(z) * cols + x];
+    }
+    bool floor(int x, int z) const { return at(x, z) == 1; }
+    std::string ascii() const {
+        std::string out;
+        for (int z = 0; z < rows; ++z) {
+            for (int x = 0; x < cols; ++x) out += floor(x, z) ? '.' : '#';
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+Grid grid_of(const Json& reply) {
+    Grid g;
+    g.cols = static_cast<int>(json::get_int(reply, "cols"));
+    g.rows = static_cast<int>(json::get_int(reply, "rows"));
+    auto bytes = engine::base64_decode(json::get_string(reply, "cells"));
+    if (bytes) g.cells = std::move(*bytes);
+    return g;
+}
+
+std::vector<bool> reached_from(const Grid& g, game::Cell from) {
+    std::vector<bool> seen(g.cells.size(), false);
+    if (!g.floor(from.x, from.z)) return seen;
+    std::deque<game::Cell> queue{from};
+    seen[static_cast<size_t>(from.z) * g.cols + from.x] = true;
+    while (!queue.empty()) {
+        const game::Cell c = queue.front();
+        queue.pop_front();
+        const game::Cell steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& s : steps) {
+            const int x = c.x + s.x, z = c.z + s.z;
+            if (!g.floor(x, z) || seen[static_cast<size_t>(z) * g.cols + x]) continue;
+            seen[static_cast<size_t>(z) * g.cols + x] = true;
+            queue.push_back({x, z});
+        }
+    }
+    return seen;
+}
+
+Json build(const std::string& id, uint32_t seed, const std::string& run_id = "run-1") {
+    auto built = devserver::build_map(id, seed, run_id);
+    return built ? *built : Json();
+}
+
+TEST(MapBuilder, BuildsEveryMapOfTheRegistry) {
+    std::vector<std::string> ids(devserver::buildable_maps().begin(), devserver::buildable_maps().end());
+    EXPECT_EQ(ids, game::Maps::all());
+    EXPECT_FALSE(devserver::can_build("atlantis"));
+    EXPECT_FALSE(devserver::can_build(""));
+    EXPECT_FALSE(devserver::build_map("atlantis", 1, "r").has_value());
+}
+
+// The soundness of every reply: grid size, solid rim, rooms on floor and reachable from the
+// spawn room, enemies and clutter on floor, a run exactly on combat maps; and the client
+// accepts it.
+TEST(MapBuilder, EveryReplyIsASoundMap) {
+    for (const std::string& id : game::Maps::all()) {
+        for (uint32_t seed : SEEDS) {
+            SCOPED_TRACE(id + " seed " + std::to_string(seed));
+            const Json r = build(id, seed);
+            ASSERT_TRUE(r.is_object());
+            EXPECT_EQ(json::get_string(r, "map_id"), id);
+            const Grid g = grid_of(r);
+            ASSERT_GE(g.cols, 3);
+            ASSERT_GE(g.rows, 3);
+            ASSERT_EQ(g.cells.size(), static_cast<size_t>(g.cols) * g.rows);
+            for (uint8_t v : g.cells) ASSERT_LE(v, 1);
+            for (int x = 0; x < g.cols; ++x) ASSERT_TRUE(g.at(x, 0) == 0 && g.at(x, g.rows - 1) == 0) << x;
+            for (int z = 0; z < g.rows; ++z) ASSERT_TRUE(g.at(0, z) == 0 && g.at(g.cols - 1, z) == 0) << z;
+
+            ASSERT_TRUE(r["rooms"].is_array());
+            ASSERT_FALSE(r["rooms"].empty());
+            const game::CellRect spawn_room = game::to_rect(r["rooms"][0]);
+            const std::vector<bool> reached = reached_from(g, game::DungeonMap::room_center(spawn_room));
+            for (const Json& room : r["rooms"]) {
+                const game::CellRect rect = game::to_rect(room);
+                ASSERT_GT(rect.width, 0);
+                ASSERT_GT(rect.depth, 0);
+                for (int z = rect.z; z < rect.z + rect.depth; ++z) {
+                    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+                        ASSERT_TRUE(g.floor(x, z)) << room << "\n" << g.ascii();
+                        ASSERT_TRUE(reached[static_cast<size_t>(z) * g.cols + x]) << room << "\n"
+                                                                                  << g.ascii();
+                    }
+                }
+            }
+            const bool combat = id != "town";
+            EXPECT_EQ(json::get_bool(r, "combat", !combat), combat);
+            std::set<std::pair<int, int>> enemy_cells;
+            for (const Json& e : r["enemies"]) {
+                const game::Cell c = game::to_cell(e["cell"]);
+                EXPECT_TRUE(g.floor(c.x, c.z)) << e;
+                EXPECT_TRUE(reached[static_cast<size_t>(c.z) * g.cols + c.x]) << e;
+                EXPECT_TRUE(ENEMY_KINDS.count(json::get_string(e, "kind"))) << e;
+                EXPECT_TRUE(enemy_cells.insert({c.x, c.z}).second) << "two enemies on one cell: " << e;
+                // Nobody starts in reach of the player.
+                const game::Cell spawn = game::DungeonMap::room_center(spawn_room);
+                EXPECT_GE(std::hypot(c.x - spawn.x, c.z - spawn.z), 6.0) << e;
+            }
+            if (combat) {
+                EXPECT_FALSE(r["enemies"].empty());
+                EXPECT_EQ(r["run"], (Json{{"run_id", "run-1"}, {"ground", Json::array()}}));
+            } else {
+                EXPECT_TRUE(r["enemies"].empty());
+                EXPECT_FALSE(r.contains("run"));
+            }
+            for (const Json& c : r["clutter"]) {
+                EXPECT_TRUE(g.floor(game::to_cell(c).x, game::to_cell(c).z)) << c;
+            }
+            EXPECT_TRUE(r["features"].is_array());
+            EXPECT_TRUE(r["view_seed"].is_number_unsigned());
+
+            game::DungeonMap map;
+            EXPECT_TRUE(map.load_built(r));
+            EXPECT_EQ(map.enemies.size(), r["enemies"].size());
+        }
+    }
+}
+
+TEST(MapBuilder, TheSeedDecidesTheLayout) {
+    for (const std::string& id : game::Maps::all()) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(build(id, 99), build(id, 99));
+        const bool permanent = id == "town" || id == "starter_beach";
+        if (permanent) {
+            // A fixed layout, whatever the request asked for, reporting the seed it was built from.
+            EXPECT_EQ(build(id, 1), build(id, 2));
+        } else {
+            EXPECT_EQ(build(id, 5)["seed"], 5);
+            EXPECT_NE(build(id, 5)["cells"], build(id, 6)["cells"]);
+            EXPECT_NE(build(id, 5)["view_seed"], build(id, 6)["view_seed"]);
+        }
+    }
+}
+
+// The landscape features describe the very grid: the client's fields put every floor cell of a
+// beach on the sand and every floor cell of the swamp on dry, open ground.
+TEST(MapBuilder, LandscapeFeaturesAgreeWithTheGrid) {
+    for (const char* id : {"beach", "starter_beach", "swamp"}) {
+        for (uint32_t seed : SEEDS) {
+            SCOPED_TRACE(std::string(id) + " seed " + std::to_string(seed));
+            const Json r = build(id, seed);
+            const Grid g = grid_of(r);
+            const std::string kind = std::string(id) == "swamp" ? "swamp" : "beach";
+            std::vector<Json> found;
+            for (const Json& f : r["features"]) {
+                if (json::get_string(f, "kind") == kind)
+                    found.push_back(game::DungeonMap::convert_feature(f));
+            }
+            ASSERT_EQ(found.size(), 1u);
+            const Json& f = found.front();
+            int floors = 0;
+            for (int z = 0; z < g.rows; ++z) {
+                for (int x = 0; x < g.cols; ++x) {
+                    if (!g.floor(x, z)) continue;
+                    ++floors;
+                    const glm::dvec2 p(x + 0.5, z + 0.5);
+                    if (kind == "beach") {
+                        const auto shape = game::BeachLayout::shape(f);
+                        const glm::dvec2 uv = game::BeachLayout::to_uv(shape, p);
+                        ASSERT_LT(game::BeachLayout::sea(shape, uv.x, uv.y), 0.0) << x << "," << z;
+                        ASSERT_LT(game::BeachLayout::rock(shape, uv.x, uv.y), 0.0) << x << "," << z;
+                    } else {
+                        const auto swamp = game::SwampLayout::parse(f);
+                        ASSERT_LT(game::SwampLayout::rock(swamp, p), 0.0) << x << "," << z;
+                        ASSERT_LT(game::SwampLayout::water(swamp, p), 0.0) << x << "," << z;
+                    }
+                }
+            }
+            // Enough ground to play on, not a sliver.
+            EXPECT_GT(floors, g.cols * g.rows / 8) << g.ascii();
+            if (kind == "swamp") {
+                EXPECT_EQ(f["size"], Json::array({g.cols, g.rows}));
+                EXPECT_GE(f["pools"]["cols"].get<int>(), 2);
+            }
+        }
+    }
+}
+
+TEST(MapBuilder, TheTownHasItsFeaturesInSoundPlaces) {
+    const Json r = build("town", 0);
+    const Grid g = grid_of(r);
+    game::DungeonMap map;
+    ASSERT_TRUE(map.load_built(r));
+
+    std::map<std::string, std::vector<Json>> by_kind;
+    for (const Json& f : map.features) by_kind[json::get_string(f, "kind")].push_back(f);
+    for (const char* kind : {"fence", "shore", "portal", "vendor", "talker", "junkyard", "fisherman",
+                             "campfire", "storage_chest", "jetty"}) {
+        EXPECT_EQ(by_kind[kind].size(), 1u) << kind;
+    }
+    EXPECT_GE(by_kind["stall"].size(), 1u);
+    EXPECT_GE(by_kind["hut"].size(), 1u);
+
+    // The town's characters and objects stand on walkable ground and can be walked to.
+    const std::vector<bool> reached = reached_from(g, game::DungeonMap::room_center(map.rooms[0]));
+    for (const char* kind :
+         {"portal", "vendor", "talker", "junkyard", "fisherman", "campfire", "storage_chest"}) {
+        const game::Cell c = game::to_cell(by_kind[kind][0]["cell"]);
+        EXPECT_TRUE(g.floor(c.x, c.z)) << kind;
+        EXPECT_TRUE(reached[static_cast<size_t>(c.z) * g.cols + c.x]) << kind;
+    }
+    // Every spawn slot lands on floor.
+    const game::TownDef town;
+    for (const char* name :
+         {"ann", "bob", "cleo", "dmitri", "eve", "fay", "gus", "hal", "ivy", "jo", "kai"}) {
+        const glm::vec3 p = town.spawn_point(map, name);
+        EXPECT_TRUE(map.floor_at(p.x, p.z)) << name;
+    }
+    // Land lies landward of the waterline; beyond it only the jetty is walkable.
+    const double shore = json::get_real(by_kind["shore"][0], "row");
+    const game::CellRect walk = game::to_rect(by_kind["jetty"][0]["rect"]);
+    const game::CellRect head = game::to_rect(by_kind["jetty"][0]["head"]);
+    auto in = [](const game::CellRect& rc, int x, int z) {
+        return x >= rc.x && z >= rc.z && x < rc.x + rc.width && z < rc.z + rc.depth;
+    };
+    for (int z = 0; z < g.rows; ++z) {
+        for (int x = 0; x < g.cols; ++x) {
+            const bool sea = z + 0.5 > game::TownView::shore_at(shore, x + 0.5);
+            if (sea && g.floor(x, z)) {
+                EXPECT_TRUE(in(walk, x, z) || in(head, x, z)) << x << "," << z;
+            }
+            if (in(walk, x, z) || in(head, x, z)) {
+                EXPECT_TRUE(g.floor(x, z)) << x << "," << z;
+            }
+        }
+    }
+    EXPECT_TRUE(head.z + head.depth > shore + 1.0);  // the jetty reaches out into the sea
+    // Huts and stalls are solid.
+    for (const Json& hut : by_kind["hut"]) {
+        const game::CellRect rc = game::to_rect(hut["rect"]);
+        for (int z = rc.z; z < rc.z + rc.depth; ++z)
+            for (int x = rc.x; x < rc.x + rc.width; ++x) EXPECT_FALSE(g.floor(x, z)) << hut;
+        EXPECT_TRUE(json::get_string(hut, "model").starts_with("BPP_PLA_")) << hut;
+    }
+    for (const Json& stall : by_kind["stall"]) {
+        const game::Cell c = game::to_cell(stall["cell"]);
+        EXPECT_FALSE(g.floor(c.x, c.z)) << stall;
+        EXPECT_TRUE(stall["yaw"].is_number()) << stall;
+    }
+}
+
+class DevserverMaps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        devserver::Options options;
+        options.state_path = _dir.path() + "/state.json";
+        options.seed = 3;
+        _backend = std::make_unique<devserver::Backend>(options);
+        const devserver::Reply r = call("/sign-in", R"({"username":"demo","password":"demo"})", "");
+        ASSERT_EQ(r.status, 200);
+        _token = json::get_string(json::parse(r.body), "token");
+    }
+    devserver::Reply call(const std::string& path, const std::string& body, const std::string& token) {
+        return _backend->handle({"POST", "/api/v0" + path, token.empty() ? "" : "Bearer " + token, body});
+    }
+    devserver::Reply maps(const std::string& body) { return call("/maps", body, _token); }
+
+    test_support::TempDir _dir{"maps"};
+    engine::LogCapture _log;
+    std::unique_ptr<devserver::Backend> _backend;
+    std::string _token;
+};
+
+TEST_F(DevserverMaps, RefusesWhatIsNotASoundRequest) {
+    struct Case {
+        const char* body;
+        int status;
+    };
+    const Case cases[] = {
+        {R"({"map_id":"dungeon"})", 200},
+        {R"({"map_id":"dungeon","seed":0})", 200},
+        {R"({"map_id":"dungeon","seed":4294967295})", 200},
+        {R"({"map_id":"dungeon","seed":12.0})", 200},
+        {R"({"map_id":"town","seed":5})", 200},
+        {R"({"map_id":"atlantis"})", 404},
+        {R"({"map_id":""})", 404},
+        {R"({"map_id":"Dungeon"})", 404},
+        {R"({"map_id":"dungeon","seed":-1})", 400},
+        {R"({"map_id":"dungeon","seed":4294967296})", 400},
+        {R"({"map_id":"dungeon","seed":1.5})", 400},
+        {R"({"map_id":"dungeon","seed":"7"})", 400},
+        {R"({"map_id":"dungeon","seed":null})", 400},
+        {R"({"map_id":"dungeon","seed":1e300})", 400},
+        {R"({"map_id":"atlantis","seed":-1})", 400},
+        {R"({"map_id":7})", 400},
+        {R"({"seed":7})", 400},
+        {R"(["dungeon"])", 400},
+        {"map_id=dungeon", 400},
+        {"", 400},
+    };
+    for (const Case& c : cases) {
+        const devserver::Reply r = maps(c.body);
+        EXPECT_EQ(r.status, c.status) << c.body;
+        if (c.status != 200) {
+            EXPECT_EQ(r.body, "") << c.body;
+        }
+    }
+    EXPECT_EQ(call("/maps", R"({"map_id":"dungeon"})", "").status, 401);
+    EXPECT_EQ(call("/maps", R"({"map_id":"dungeon"})", "not-a-token").status, 401);
+}
+
+TEST_F(DevserverMaps, RepliesTheBuiltMapWithAFreshRun) {
+    const Json a = json::parse(maps(R"({"map_id":"cave","seed":42})").body);
+    const Json b = json::parse(maps(R"({"map_id":"cave","seed":42})").body);
+    ASSERT_TRUE(a.is_object());
+    EXPECT_EQ(a["map_id"], "cave");
+    EXPECT_EQ(a["seed"], 42);
+    const std::string run_a = json::get_string(a["run"], "run_id");
+    const std::string run_b = json::get_string(b["run"], "run_id");
+    EXPECT_EQ(run_a.size(), 24u);
+    EXPECT_NE(run_a, run_b);
+    Json a_map = a, b_map = b;
+    a_map.erase("run");
+    b_map.erase("run");
+    EXPECT_EQ(a_map, b_map);
+    Json expected = build("cave", 42);
+    expected.erase("run");
+    EXPECT_EQ(a_map, expected);
+
+    // Without a seed the backend rolls one and reports it.
+    const Json rolled = json::parse(maps(R"({"map_id":"cave"})").body);
+    ASSERT_TRUE(rolled["seed"].is_number_unsigned());
+    Json again = build("cave", rolled["seed"].get<uint32_t>(), json::get_string(rolled["run"], "run_id"));
+    EXPECT_EQ(rolled, again);
+
+    const Json town = json::parse(maps(R"({"map_id":"town"})").body);
+    EXPECT_FALSE(town.contains("run"));
+    EXPECT_EQ(town["combat"], false);
+}
+
+}  // namespace

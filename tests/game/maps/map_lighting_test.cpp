@@ -1,0 +1,148 @@
+// Lighting the scene from a palette.
+#include "game/maps/map_lighting.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "game/maps/maps.h"
+
+namespace {
+
+using engine::Color;
+using game::Json;
+using game::MapLighting;
+
+struct Scene {
+    engine::Environment env;
+    engine::DirectionalLight3D sun{"Sun"};
+    engine::DirectionalLight3D fill{"Fill"};
+
+    Scene() {
+        // What the play scene sets up itself; lighting must leave it alone.
+        sun.set_rotation({-0.9f, 0.6f, 0.0f});
+        sun.set_shadow_enabled(true);
+        fill.set_color({0.3f, 0.4f, 0.5f});
+        fill.set_rotation({-0.5f, -2.0f, 0.0f});
+        env.tonemap_white = 6.0f;
+        env.background_mode = engine::BackgroundMode::COLOR;
+    }
+    void apply(const Json& palette) { MapLighting::apply(palette, env, sun, fill); }
+};
+
+void expect_color(const Color& c, float r, float g, float b) {
+    EXPECT_FLOAT_EQ(c.r, r);
+    EXPECT_FLOAT_EQ(c.g, g);
+    EXPECT_FLOAT_EQ(c.b, b);
+    EXPECT_FLOAT_EQ(c.a, 1.0f);
+}
+
+TEST(MapLighting, SetsTheEnvironmentAndBothLightsFromThePalette) {
+    Scene s;
+    const glm::vec3 sun_dir = s.sun.direction();
+    const glm::vec3 fill_dir = s.fill.direction();
+    s.apply(*game::Maps::by_id("swamp")->palette);
+
+    expect_color(s.env.background_color, 0.04f, 0.07f, 0.05f);
+    expect_color(s.env.ambient_light_color, 0.6f, 0.72f, 0.58f);
+    EXPECT_FLOAT_EQ(s.env.ambient_light_energy, 0.4f);
+    EXPECT_EQ(s.env.tonemap_mode, engine::ToneMapper::FILMIC);
+    EXPECT_FLOAT_EQ(s.env.tonemap_exposure, 1.05f);
+    EXPECT_TRUE(s.env.glow_enabled);
+    EXPECT_FLOAT_EQ(s.env.glow_intensity, 0.7f);
+    EXPECT_FLOAT_EQ(s.env.glow_bloom, 0.0f);
+    EXPECT_FLOAT_EQ(s.env.glow_hdr_threshold, 1.0f);
+    EXPECT_EQ(s.env.glow_blend, engine::GlowBlend::SCREEN);
+    EXPECT_TRUE(s.env.ssao_enabled);
+    EXPECT_FLOAT_EQ(s.env.ssao_radius, 1.4f);
+    EXPECT_FLOAT_EQ(s.env.ssao_intensity, 1.8f);
+    EXPECT_TRUE(s.env.fog_enabled);
+    expect_color(s.env.fog_light_color, 0.32f, 0.4f, 0.3f);
+    EXPECT_FLOAT_EQ(s.env.fog_light_energy, 0.6f);
+    EXPECT_FLOAT_EQ(s.env.fog_density, 0.0f);
+    EXPECT_FLOAT_EQ(s.env.fog_height, 0.8f);
+    EXPECT_FLOAT_EQ(s.env.fog_height_density, 0.35f);
+
+    expect_color(s.sun.color(), 0.88f, 0.92f, 0.72f);
+    EXPECT_FLOAT_EQ(s.sun.energy(), 0.7f);
+    EXPECT_FLOAT_EQ(s.fill.energy(), 0.15f);
+    // Untouched: the fill's colour, both directions, the sun's shadow, the environment's own setup.
+    expect_color(s.fill.color(), 0.3f, 0.4f, 0.5f);
+    EXPECT_EQ(s.sun.direction(), sun_dir);
+    EXPECT_EQ(s.fill.direction(), fill_dir);
+    EXPECT_TRUE(s.sun.shadow_enabled());
+    EXPECT_FLOAT_EQ(s.env.tonemap_white, 6.0f);
+}
+
+TEST(MapLighting, ExposureDefaultsTo1Point1) {
+    struct Case {
+        const char* id;
+        float exposure;
+    };
+    const Case cases[] = {{"cave", 1.1f},   {"dungeon", 1.1f},        {"prison", 1.1f},    {"temple", 1.1f},
+                          {"beach", 0.88f}, {"starter_beach", 0.88f}, {"celestial", 1.0f}, {"town", 1.0f}};
+    for (const Case& c : cases) {
+        Scene s;
+        s.env.tonemap_exposure = 3.0f;
+        s.apply(*game::Maps::by_id(c.id)->palette);
+        EXPECT_FLOAT_EQ(s.env.tonemap_exposure, c.exposure) << c.id;
+    }
+    Scene s;
+    s.apply(Json{{"exposure", 1.0}});
+    EXPECT_FLOAT_EQ(s.env.tonemap_exposure, 1.0f);
+    s.apply(Json{{"exposure", "bright"}});
+    EXPECT_FLOAT_EQ(s.env.tonemap_exposure, 1.1f);
+}
+
+TEST(MapLighting, FogIsOnExactlyWithANonEmptyFog) {
+    struct Case {
+        Json palette;
+        bool fog;
+    };
+    const Case cases[] = {
+        {Json::object(), false},
+        {Json{{"fog", Json::object()}}, false},
+        {Json{{"fog", Json::array({0.1, 0.2, 0.3})}}, false},
+        {Json{{"fog", nullptr}}, false},
+        {Json{{"fog",
+               {{"color", {0.5, 0.5, 0.5}}, {"energy", 2.0}, {"height", 3.0}, {"height_density", 0.5}}}},
+         true},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        s.env.fog_enabled = true;  // whatever the environment had
+        s.env.fog_density = 0.2f;
+        s.apply(c.palette);
+        EXPECT_EQ(s.env.fog_enabled, c.fog) << c.palette;
+        if (c.fog) {
+            EXPECT_FLOAT_EQ(s.env.fog_light_energy, 2.0f);
+            EXPECT_FLOAT_EQ(s.env.fog_density, 0.0f);
+            EXPECT_FLOAT_EQ(s.env.fog_height, 3.0f);
+            EXPECT_FLOAT_EQ(s.env.fog_height_density, 0.5f);
+        }
+    }
+    // Palettes without fog switch it off: the beach, after a foggy map.
+    Scene s;
+    s.apply(*game::Maps::by_id("graveyard")->palette);
+    EXPECT_TRUE(s.env.fog_enabled);
+    EXPECT_FLOAT_EQ(s.env.fog_light_energy, 0.75f);
+    s.apply(*game::Maps::by_id("beach")->palette);
+    EXPECT_FALSE(s.env.fog_enabled);
+}
+
+TEST(MapLighting, BadValuesLeaveTheirSettingAlone) {
+    Scene s;
+    s.env.background_color = {0.2f, 0.2f, 0.2f, 1.0f};
+    s.sun.set_energy(0.9f);
+    s.fill.set_energy(0.3f);
+    s.apply(Json{
+        {"background", {0.1, "x", 0.3}}, {"sun_energy", nullptr}, {"fill_energy", {1}}, {"ambient", {0.5}}});
+    expect_color(s.env.background_color, 0.2f, 0.2f, 0.2f);
+    EXPECT_FLOAT_EQ(s.sun.energy(), 0.9f);
+    EXPECT_FLOAT_EQ(s.fill.energy(), 0.3f);
+    s.apply(Json::array());  // not even an object
+    expect_color(s.env.background_color, 0.2f, 0.2f, 0.2f);
+    EXPECT_FALSE(s.env.fog_enabled);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// The local backend's map builder: turns a map id and a layout seed into the built map the
+// client decodes. Rooms joined by corridors inside a solid rim for the dungeons, caves and the
+// like; a sandy strip for the beaches; rock, ridges and pools for the swamp; and the fixed town
+// with its shore, jetty, stalls, huts and characters' spots. Pure: one id and one seed always
+// give the same reply.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/io/json.h"
+
+namespace devserver {
+
+// Every map id this backend builds: the client's registry, "town" first.
+const std::vector<std::string>& buildable_maps();
+bool can_build(std::string_view map_id);
+
+// The built map for an id: `map_id`, `seed`, `cols`, `rows`, `cells` (base64, one byte per cell,
+// row by row), `rooms`, `combat`, `enemies`, `clutter`, `features`, `view_seed`, and on combat
+// maps `run` {`run_id`, `ground`: []}. The permanent maps ("town", "starter_beach") have a fixed
+// layout: they ignore `seed` and report the seed they are always built from. Nullopt for an id
+// that names no map.
+std::optional<engine::json::Json> build_map(std::string_view map_id, uint32_t seed, std::string_view run_id);
+
+}  // namespace devserver
