@@ -34,7 +34,8 @@ public:
     // Lays out one line from the pen origin (0, 0) on the baseline. With `outline_px` > 0 the
     // quads are of the glyphs' outlines of that thickness (drawn first, under the fill).
     // Appends to `out` (no allocation once it has grown) and returns the advance width.
-    virtual float layout_line(std::string_view utf8, int size_px, int outline_px, std::vector<GlyphQuad>& out) = 0;
+    virtual float layout_line(std::string_view utf8, int size_px, int outline_px,
+                              std::vector<GlyphQuad>& out) = 0;
 
     virtual std::string family() const = 0;
 };

@@ -66,7 +66,6 @@ private:
 // A port on 127.0.0.1 that was just free and has no listener.
 uint16_t refused_port();
 
-
 // Writes a self-signed certificate (P-256 key) naming `dns_name` and 127.0.0.1, and its key,
 // as PEM files under `dir`. False when OpenSSL fails.
 bool make_self_signed_cert(const std::string& dir, const std::string& dns_name, TlsFiles* out);

@@ -21,8 +21,7 @@ protected:
         ASSERT_FALSE(_tmp.path().empty());
         _dir = _tmp.path();
     }
-    void TearDown() override {
-    }
+    void TearDown() override {}
     std::string path(const std::string& name) const { return _dir + "/" + name; }
 
     test_support::TempDir _tmp{"files"};

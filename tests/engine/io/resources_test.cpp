@@ -26,9 +26,7 @@ protected:
         ASSERT_TRUE(engine::files::write_text_atomic(_dir + "/secret.txt", "outside"));
         ASSERT_TRUE(engine::resources::init(_assets));
     }
-    void TearDown() override {
-        engine::resources::shutdown();
-    }
+    void TearDown() override { engine::resources::shutdown(); }
 
     // Zips `files` (written under a scratch folder) into <dir>/<name> with the zip tool.
     std::string make_zip(const std::string& name,
