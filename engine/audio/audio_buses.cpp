@@ -6,7 +6,7 @@
 
 namespace engine {
 
-AudioBuses::AudioBuses() {
+AudioBuses::AudioBuses(int max_buses) : _max_buses(max_buses) {
     _buses.push_back({"Master", "", false, 0.0});
 }
 
@@ -18,8 +18,8 @@ int AudioBuses::bus_index(std::string_view name) const {
 }
 
 bool AudioBuses::add_bus() {
-    if (bus_count() >= MAX_BUSES) {
-        log::warn(strformat("audio: no more than %d buses", MAX_BUSES));
+    if (bus_count() >= _max_buses) {
+        log::warn(strformat("audio: no more than %d buses", _max_buses));
         return false;
     }
     _buses.push_back({});
@@ -74,6 +74,31 @@ float AudioBuses::linear_gain(int bus) const {
         current = next >= 0 ? next : 0;
     }
     return static_cast<float>(gain);
+}
+
+bool RecordingAudio::add_bus() {
+    _calls.push_back("add_bus");
+    return AudioBuses::add_bus();
+}
+
+void RecordingAudio::set_bus_name(int bus, std::string name) {
+    _calls.push_back(strformat("set_bus_name %d %s", bus, name.c_str()));
+    AudioBuses::set_bus_name(bus, std::move(name));
+}
+
+void RecordingAudio::set_bus_send(int bus, std::string target) {
+    _calls.push_back(strformat("set_bus_send %d %s", bus, target.c_str()));
+    AudioBuses::set_bus_send(bus, std::move(target));
+}
+
+void RecordingAudio::set_bus_mute(int bus, bool mute) {
+    _calls.push_back(strformat("set_bus_mute %d %s", bus, mute ? "true" : "false"));
+    AudioBuses::set_bus_mute(bus, mute);
+}
+
+void RecordingAudio::set_bus_volume_db(int bus, double db) {
+    _calls.push_back(strformat("set_bus_volume_db %d %.2f", bus, db));
+    AudioBuses::set_bus_volume_db(bus, db);
 }
 
 }  // namespace engine

@@ -14,7 +14,9 @@ class AudioBuses : public AudioServer {
 public:
     static constexpr int MAX_BUSES = 64;
 
-    AudioBuses();
+    // `max_buses` bounds add_bus (tests make adding fail with a small one).
+    explicit AudioBuses(int max_buses = MAX_BUSES);
+    ~AudioBuses() override = default;
 
     int bus_count() const override { return static_cast<int>(_buses.size()); }
     int bus_index(std::string_view name) const override;
@@ -35,6 +37,10 @@ public:
     // that leads back into the chain ends it there. 0 for a bus that does not exist.
     float linear_gain(int bus) const;
 
+protected:
+    // Removes every bus, the master too.
+    void clear_buses() { _buses.clear(); }
+
 private:
     struct Bus {
         std::string name, send;
@@ -43,7 +49,30 @@ private:
     };
     bool _valid(int bus) const { return bus >= 0 && bus < bus_count(); }
 
+    int _max_buses;
     std::vector<Bus> _buses;
+};
+
+// The bus table that also records each setter call as one line, for tests that assert the
+// order: "add_bus", "set_bus_name 1 Music", "set_bus_send 1 Master", "set_bus_mute 1 true",
+// "set_bus_volume_db 1 -6.02". It is also the headless default.
+class RecordingAudio : public AudioBuses {
+public:
+    explicit RecordingAudio(int max_buses = MAX_BUSES) : AudioBuses(max_buses) {}
+
+    bool add_bus() override;
+    void set_bus_name(int bus, std::string name) override;
+    void set_bus_send(int bus, std::string target) override;
+    void set_bus_mute(int bus, bool mute) override;
+    void set_bus_volume_db(int bus, double db) override;
+
+    // Removes every bus, the master too (tests of a missing master bus).
+    void remove_all_buses() { clear_buses(); }
+    const std::vector<std::string>& calls() const { return _calls; }
+    void clear_calls() { _calls.clear(); }
+
+private:
+    std::vector<std::string> _calls;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/platform/display.h"
 
+#include "engine/audio/audio_buses.h"
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -57,57 +59,6 @@ void RecordingDisplay::set_vsync(VSync mode) {
 void RecordingDisplay::set_emulate_touch_from_mouse(bool enabled) {
     _calls.push_back(strformat("set_emulate_touch_from_mouse %s", enabled ? "true" : "false"));
     _emulate_touch = enabled;
-}
-
-RecordingAudio::RecordingAudio(int max_buses) : _max_buses(max_buses) {
-    _buses.push_back({"Master", "", false, 0.0});
-}
-
-int RecordingAudio::bus_index(std::string_view name) const {
-    for (size_t i = 0; i < _buses.size(); ++i) {
-        if (_buses[i].name == name) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-bool RecordingAudio::add_bus() {
-    _calls.push_back("add_bus");
-    if (bus_count() >= _max_buses) return false;
-    _buses.push_back({});
-    return true;
-}
-
-void RecordingAudio::set_bus_name(int bus, std::string name) {
-    _calls.push_back(strformat("set_bus_name %d %s", bus, name.c_str()));
-    if (_valid(bus)) _buses[bus].name = std::move(name);
-}
-
-void RecordingAudio::set_bus_send(int bus, std::string target) {
-    _calls.push_back(strformat("set_bus_send %d %s", bus, target.c_str()));
-    if (_valid(bus)) _buses[bus].send = std::move(target);
-}
-
-void RecordingAudio::set_bus_mute(int bus, bool mute) {
-    _calls.push_back(strformat("set_bus_mute %d %s", bus, mute ? "true" : "false"));
-    if (_valid(bus)) _buses[bus].mute = mute;
-}
-
-void RecordingAudio::set_bus_volume_db(int bus, double db) {
-    _calls.push_back(strformat("set_bus_volume_db %d %.2f", bus, db));
-    if (_valid(bus)) _buses[bus].volume_db = db;
-}
-
-bool RecordingAudio::bus_mute(int bus) const {
-    return _valid(bus) && _buses[bus].mute;
-}
-double RecordingAudio::bus_volume_db(int bus) const {
-    return _valid(bus) ? _buses[bus].volume_db : 0.0;
-}
-std::string RecordingAudio::bus_send(int bus) const {
-    return _valid(bus) ? _buses[bus].send : "";
-}
-std::string RecordingAudio::bus_name(int bus) const {
-    return _valid(bus) ? _buses[bus].name : "";
 }
 
 namespace {

@@ -101,44 +101,6 @@ private:
     std::vector<std::string> _calls;
 };
 
-// Starts with the one bus "Master". Records each setter call as one line: "add_bus",
-// "set_bus_name 1 Music", "set_bus_send 1 Master", "set_bus_mute 1 true",
-// "set_bus_volume_db 1 -6.02". Setters on a bus that does not exist change nothing.
-class RecordingAudio : public AudioServer {
-public:
-    // `max_buses` bounds add_bus, so tests can make adding fail.
-    explicit RecordingAudio(int max_buses = 64);
-
-    int bus_count() const override { return static_cast<int>(_buses.size()); }
-    int bus_index(std::string_view name) const override;
-    bool add_bus() override;
-    void set_bus_name(int bus, std::string name) override;
-    void set_bus_send(int bus, std::string target) override;
-    void set_bus_mute(int bus, bool mute) override;
-    void set_bus_volume_db(int bus, double db) override;
-    bool bus_mute(int bus) const override;
-    double bus_volume_db(int bus) const override;
-    std::string bus_send(int bus) const override;
-    std::string bus_name(int bus) const override;
-
-    // Removes every bus, the master too (tests of a missing master bus).
-    void remove_all_buses() { _buses.clear(); }
-    const std::vector<std::string>& calls() const { return _calls; }
-    void clear_calls() { _calls.clear(); }
-
-private:
-    struct Bus {
-        std::string name, send;
-        bool mute = false;
-        double volume_db = 0.0;
-    };
-    bool _valid(int bus) const { return bus >= 0 && bus < bus_count(); }
-
-    int _max_buses;
-    std::vector<Bus> _buses;
-    std::vector<std::string> _calls;
-};
-
 // The process-wide servers: by default a headless RecordingDisplay and a RecordingAudio.
 DisplayServer& display();
 AudioServer& audio();

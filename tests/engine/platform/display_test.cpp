@@ -1,4 +1,5 @@
 #include "engine/platform/display.h"
+#include "engine/audio/audio_buses.h"
 
 #include <gtest/gtest.h>
 

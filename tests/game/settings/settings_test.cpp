@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_buses.h"
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/io/config_file.h"
