@@ -104,6 +104,14 @@ struct Transform2D {
 
     constexpr Vec2 xform(Vec2 p) const { return x_axis * p.x + y_axis * p.y + origin; }
     constexpr Vec2 basis_xform(Vec2 v) const { return x_axis * v.x + y_axis * v.y; }
+    // The axis-aligned bounds of a transformed rectangle (its four corners).
+    Rect2 xform_rect(const Rect2& r) const {
+        const Vec2 a = xform(r.position), b = xform({r.end().x, r.position.y});
+        const Vec2 c = xform(r.end()), d = xform({r.position.x, r.end().y});
+        const float x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
+        const float y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
     // this * o: apply o first, then this.
     constexpr Transform2D operator*(const Transform2D& o) const {
         return {basis_xform(o.x_axis), basis_xform(o.y_axis), xform(o.origin)};

@@ -40,14 +40,6 @@ Rect2 normalized(Rect2 r) {
     return r;
 }
 
-Rect2 bounds(const Transform2D& t, const Rect2& r) {
-    const Vec2 a = t.xform(r.position), b = t.xform({r.end().x, r.position.y});
-    const Vec2 c = t.xform(r.end()), d = t.xform({r.position.x, r.end().y});
-    const float x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
-    const float y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
@@ -183,7 +175,7 @@ void CanvasTessellator::_walk(Node& node, const Context& ctx) {
     c.z = std::clamp(item->z_as_relative() ? ctx.z + item->z_index() : item->z_index(), CanvasItem::Z_MIN,
                      CanvasItem::Z_MAX);
     if (item->clip_children()) {
-        const Rect2 box = bounds(c.transform, normalized(item->clip_rect()));
+        const Rect2 box = c.transform.xform_rect(normalized(item->clip_rect()));
         c.clip = ctx.clipped ? ctx.clip.intersection(box) : box;
         c.clipped = true;
         // Nothing of this item or below it can show.

@@ -39,19 +39,6 @@ Vec2 max_child_minimum(const std::vector<Control*>& kids) {
     return m;
 }
 
-Rect2 bounds_in(const Transform2D& t, const Rect2& r) {
-    const Vec2 pts[4] = {t.xform(r.position), t.xform({r.end().x, r.position.y}), t.xform(r.end()),
-                         t.xform({r.position.x, r.end().y})};
-    float x0 = pts[0].x, y0 = pts[0].y, x1 = pts[0].x, y1 = pts[0].y;
-    for (const Vec2& p : pts) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 }  // namespace
 
 // ---- Container ----
@@ -468,7 +455,7 @@ void ScrollContainer::ensure_control_visible(Control* control) {
         if (top->is_layout_dirty()) top->layout_from_anchors();
     }
     const Transform2D rel = global_transform().affine_inverse() * control->global_transform();
-    const Rect2 r = bounds_in(rel, control->draw_rect());
+    const Rect2 r = rel.xform_rect(control->draw_rect());
     const Rect2 view{_inner.position, view_size()};
     Vec2 delta;
     // Too large to fit: show its top-left corner.

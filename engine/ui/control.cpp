@@ -118,19 +118,6 @@ struct LayoutScope {
     }
 };
 
-Rect2 bounds_of(const Transform2D& t, const Rect2& r) {
-    const Vec2 pts[4] = {t.xform(r.position), t.xform({r.end().x, r.position.y}), t.xform(r.end()),
-                         t.xform({r.position.x, r.end().y})};
-    float x0 = pts[0].x, y0 = pts[0].y, x1 = pts[0].x, y1 = pts[0].y;
-    for (const Vec2& p : pts) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 }  // namespace
 
 namespace layout_detail {
@@ -254,11 +241,11 @@ Rect2 Control::parent_rect() const {
 }
 
 Rect2 Control::global_rect() const {
-    return bounds_of(global_transform(), draw_rect());
+    return global_transform().xform_rect(draw_rect());
 }
 
 Rect2 Control::screen_rect() const {
-    return bounds_of(screen_transform(), draw_rect());
+    return screen_transform().xform_rect(draw_rect());
 }
 
 void Control::_set_rect(const Rect2& r) {
