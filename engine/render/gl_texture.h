@@ -12,5 +12,10 @@ namespace engine::gl {
 bool bind_texture(Texture& texture, int unit);
 // Binds no texture to `unit`.
 void unbind_texture(int unit);
+// Gives an existing GL texture name storage for a render target of this size: one level, no
+// mipmaps, clamped edges, the given min/mag filter; leaves nothing bound. Types are GL's
+// (GLint internal format, GLenum format and type, GLint filter).
+void allocate_target_storage(unsigned int name, int internal_format, unsigned int format, unsigned int type,
+                             int width, int height, int filter);
 
 }  // namespace engine::gl

@@ -1,5 +1,7 @@
 #include "engine/render/offscreen_view.h"
 
+#include "engine/render/gl_texture.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -33,15 +35,7 @@ Size2i clamp_size(Size2i s) {
 }
 
 void allocate_rgba8(GLuint texture, Size2i size, GLint filter) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.w, size.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gl::allocate_target_storage(texture, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, size.w, size.h, filter);
 }
 
 bool attach(GLuint fbo, GLuint texture) {

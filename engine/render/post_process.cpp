@@ -1,5 +1,7 @@
 #include "engine/render/post_process.h"
 
+#include "engine/render/gl_texture.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -29,14 +31,7 @@ void delete_target(Target& t) {
 GLuint make_texture(GLint internal, GLenum format, GLenum type, int w, int h, GLint filter) {
     GLuint tex = 0;
     glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl::allocate_target_storage(tex, internal, format, type, w, h, filter);
     return tex;
 }
 
