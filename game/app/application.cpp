@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/core/screens.h"
+#include "engine/input/input.h"
 #include "engine/input/sdl_input.h"
 #include "engine/io/files.h"
 #include "engine/io/resources.h"
@@ -121,6 +122,10 @@ int run_application(int argc, char** argv) {
         engine::install_display(window.get());
         engine::init_sdl_input();
         window->add_event_hook(engine::handle_sdl_event);
+        // The settings decide touch emulation from this, so it is known before they start.
+        engine::PlatformInfo info = engine::platform();
+        info.has_touchscreen = engine::input().has_touchscreen();
+        engine::install_platform(std::move(info));
     }
 
     // Start-up order: settings before anything that reads them; the session starts signed
