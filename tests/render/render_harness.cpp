@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/render/gl_frame.h"
 
@@ -17,11 +20,22 @@ bool has_display() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
 }
+// The test script sets this where a display is provided, so a machine that cannot render
+// fails the render tests instead of skipping them unseen.
+bool rendering_required() {
+    const char* v = std::getenv("HOLLOWQUINCE_REQUIRE_RENDER");
+    return v && *v && std::string(v) != "0";
+}
+// A fatal failure, so the test body that would draw without a context does not run.
+void fail_required(const std::string& why) {
+    FAIL() << "rendering is required but " << why;
+}
 }  // namespace
 
 RenderHarness::RenderHarness(int width, int height) {
     if (!has_display()) {
         _skip_reason = "no display (run under xvfb-run)";
+        if (rendering_required()) fail_required(_skip_reason);
         return;
     }
     WindowOptions options;
@@ -33,6 +47,7 @@ RenderHarness::RenderHarness(int width, int height) {
     _window = SdlWindow::create(options);
     if (!_window) {
         _skip_reason = "no OpenGL 3.3 window could be opened";
+        if (rendering_required()) fail_required(_skip_reason);
         return;
     }
     const Size2i drawable = _window->drawable_size();
