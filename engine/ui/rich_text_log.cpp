@@ -40,19 +40,7 @@ void RichTextLog::add_line(std::vector<TextSpan> spans) {
     Line line;
     line.spans = std::move(spans);
     _lines.push_back(std::move(line));
-    float removed = 0.0f;
-    while (_lines.size() > _max_lines) {
-        removed += static_cast<float>(rows_of(0).size()) * row_height();
-        _lines.pop_front();
-    }
-    if (_follow) {
-        scroll_to_bottom();
-    } else {
-        // Keep the reader's lines in place while old ones drop off the top.
-        _scroll -= removed;
-        _clamp_scroll();
-    }
-    queue_redraw();
+    _drop_oldest();
 }
 
 void RichTextLog::add_text(std::string text, std::optional<Color> color) {
@@ -82,6 +70,10 @@ const std::vector<TextSpan>& RichTextLog::line_spans(size_t index) const {
 
 void RichTextLog::set_max_lines(size_t max_lines) {
     _max_lines = std::max<size_t>(1, max_lines);
+    _drop_oldest();
+}
+
+void RichTextLog::_drop_oldest() {
     float removed = 0.0f;
     while (_lines.size() > _max_lines) {
         removed += static_cast<float>(rows_of(0).size()) * row_height();
@@ -90,6 +82,7 @@ void RichTextLog::set_max_lines(size_t max_lines) {
     if (_follow) {
         scroll_to_bottom();
     } else {
+        // Keep the reader's lines in place while old ones drop off the top.
         _scroll -= removed;
         _clamp_scroll();
     }

@@ -96,6 +96,8 @@ private:
     void _wrap(const Line& line) const;
     float _content_height() const;
     void _clamp_scroll();
+    // Drops lines beyond the maximum, then follows the newest line or keeps the reader's place.
+    void _drop_oldest();
 
     std::deque<Line> _lines;
     size_t _max_lines = DEFAULT_MAX_LINES;

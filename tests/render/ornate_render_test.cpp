@@ -18,6 +18,7 @@
 #include "game/items/item_icons.h"
 #include "game/items/items.h"
 #include "game/ui/ornate.h"
+#include "render/item_shapes.h"
 #include "render/render_harness.h"
 
 namespace {
@@ -44,20 +45,6 @@ struct Painter : CanvasItem {
     void _draw(DrawList& l) override { paint(l); }
     std::function<void(DrawList&)> paint;
 };
-
-const std::vector<std::string> SHAPES = {
-    "cap",    "wizard", "top",       "tricorne",    "beanie",  "helm", "pistol", "revolver", "blunderbuss",
-    "musket", "cannon", "pepperbox", "lever_rifle", "gatling", "rod",  "fish",   "shard"};
-
-// The content tables' tint for a shape, so the icons show in their colours of play.
-Color tint_for(const std::string& shape) {
-    for (const auto& slot : game::Content::SLOTS)
-        for (const auto& base : slot.bases)
-            if (base.shape == shape) return base.tint;
-    if (shape == "fish") return {0.56f, 0.66f, 0.72f};
-    if (shape == "shard") return {1.0f, 0.18f, 0.08f};
-    return {0.3f, 0.32f, 0.5f};
-}
 
 void text_centred(DrawList& l, const std::shared_ptr<engine::Font>& font, const Rect2& box,
                   const std::string& text, int size, Color color) {
@@ -132,22 +119,25 @@ void draw_sheet(DrawList& l) {
 
     // Every icon shape in the four rarities, each in a small well outlined in its rarity colour.
     for (int rarity = 0; rarity < 4; ++rarity) {
-        for (size_t i = 0; i < SHAPES.size(); ++i) {
+        for (size_t i = 0; i < test_support::ICON_SHAPES.size(); ++i) {
             const Rect2 cell{25 + 50 * static_cast<float>(i), 320 + 50 * static_cast<float>(rarity), 48, 48};
             const Rect2 hole = Ornate::frame(l, cell, 2);
             l.rect(hole, WELL_FILL);
-            const Json item = {{"type", "equipment"},
-                               {"shape", SHAPES[i]},
-                               {"rarity", rarity},
-                               {"tint", game::Items::tint_json(tint_for(SHAPES[i]))}};
+            const Json item = {
+                {"type", "equipment"},
+                {"shape", test_support::ICON_SHAPES[i]},
+                {"rarity", rarity},
+                {"tint", game::Items::tint_json(test_support::icon_tint(test_support::ICON_SHAPES[i]))}};
             l.rect_outline(hole, game::Items::rarity_color(item), 1);
             game::Items::draw_icon(l, item, cell.center(), cell.size.x / game::Items::ICON_CELL);
         }
     }
     // Half-size icons, a translucent one, the fallback square, and the degenerate scales (nothing).
-    for (size_t i = 0; i < SHAPES.size(); ++i) {
+    for (size_t i = 0; i < test_support::ICON_SHAPES.size(); ++i) {
         const Json item = {
-            {"shape", SHAPES[i]}, {"rarity", 3}, {"tint", game::Items::tint_json(tint_for(SHAPES[i]))}};
+            {"shape", test_support::ICON_SHAPES[i]},
+            {"rarity", 3},
+            {"tint", game::Items::tint_json(test_support::icon_tint(test_support::ICON_SHAPES[i]))}};
         game::Items::draw_icon(l, item, {37 + 26 * static_cast<float>(i), 535}, 0.5f);
     }
     game::Items::draw_icon(l, Json{{"shape", "wizard"}, {"tint", {0.3, 0.5, 0.9, 0.4}}}, {500, 535});
@@ -175,7 +165,7 @@ TEST(OrnateRender, EveryPrimitiveAndIconInOneFrame) {
     EXPECT_FALSE(h.save(img, "ornate_primitives").empty());
 
     const Color I = Ornate::IRON;
-    const Color cap_tint = tint_for("cap");
+    const Color cap_tint = test_support::icon_tint("cap");
     struct Probe {
         std::string what;
         int x, y;

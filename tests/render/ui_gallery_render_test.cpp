@@ -37,6 +37,7 @@
 #include "game/ui/ornate.h"
 #include "game/ui/ui.h"
 #include "game/ui/widgets.h"
+#include "render/item_shapes.h"
 #include "render/render_harness.h"
 
 namespace {
@@ -75,19 +76,6 @@ protected:
 private:
     Json _item;
 };
-
-const std::vector<std::string> SHAPES = {
-    "cap",    "wizard", "top",       "tricorne",    "beanie",  "helm", "pistol", "revolver", "blunderbuss",
-    "musket", "cannon", "pepperbox", "lever_rifle", "gatling", "rod",  "fish",   "shard"};
-
-Color tint_for(const std::string& shape) {
-    for (const auto& slot : game::Content::SLOTS)
-        for (const auto& base : slot.bases)
-            if (base.shape == shape) return base.tint;
-    if (shape == "fish") return {0.56f, 0.66f, 0.72f};
-    if (shape == "shard") return {1.0f, 0.18f, 0.08f};
-    return {0.3f, 0.32f, 0.5f};
-}
 
 std::string color_text(Color c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
@@ -554,22 +542,22 @@ TEST(UiGalleryRender, OverlayWindowTooltipAndDialog) {
     auto* window = g.root->emplace_child<game::GameOverlayWindow>("Satchel");
     window->set_offsets(30, 30, 30, 30);
     window->add_header(UI::label("68/68", 16, UI::TEXT_MUTED, 3));
-    auto* grid =
-        window->column->emplace_child<engine::GridContainer>("Grid", static_cast<int>(SHAPES.size()));
+    auto* grid = window->column->emplace_child<engine::GridContainer>(
+        "Grid", static_cast<int>(test_support::ICON_SHAPES.size()));
     grid->set_h_separation(4);
     grid->set_v_separation(4);
     std::vector<Widgets::Well*> slots;
     for (int rarity = 0; rarity < 4; ++rarity)
-        for (const std::string& shape : SHAPES) {
+        for (const std::string& shape : test_support::ICON_SHAPES) {
             const Json item = {{"type", "equipment"},
                                {"name", "Item"},
                                {"shape", shape},
                                {"rarity", rarity},
-                               {"tint", game::Items::tint_json(tint_for(shape))}};
+                               {"tint", game::Items::tint_json(test_support::icon_tint(shape))}};
             slots.push_back(
                 grid->add_child(std::make_unique<Widgets::Well>(std::make_unique<IconCell>(item))));
         }
-    slots[2 * SHAPES.size() + 4]->set_selected(true);
+    slots[2 * test_support::ICON_SHAPES.size() + 4]->set_selected(true);
     window->column->add_child(UI::hint("Click an item to use it  ·  I or Esc to close", 13));
 
     auto* tooltip = g.root->emplace_child<game::ItemTooltip>();
@@ -577,7 +565,8 @@ TEST(UiGalleryRender, OverlayWindowTooltipAndDialog) {
                       {"slot", "hat"},       {"rarity", 3},
                       {"shape", "tricorne"}, {"stats", {"+12 Max Life", "+4% Move Speed", "+2 Armor"}}};
     g.gui.update_layout();
-    Widgets::Well* anchor = slots[3 * SHAPES.size() + SHAPES.size() - 1];
+    Widgets::Well* anchor =
+        slots[3 * test_support::ICON_SHAPES.size() + test_support::ICON_SHAPES.size() - 1];
     tooltip->show_item(cap, anchor, false, "Click to equip");
     g.tree.process_frame(0.016);
 
