@@ -11,7 +11,6 @@
 #include "engine/core/node.h"
 #include "engine/io/resources.h"
 #include "engine/render/camera3d.h"
-#include "engine/render/canvas_renderer.h"
 #include "engine/render/label3d.h"
 #include "engine/render/light3d.h"
 #include "engine/render/mesh_instance.h"
@@ -21,6 +20,7 @@
 #include "engine/render/standard_material.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/canvas_layer.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "render/render_harness.h"
 
@@ -83,7 +83,7 @@ protected:
         auto* layer = ui->emplace_child<engine::CanvasLayer>("Layer", 1);
         layer->emplace_child<Painter>([this](engine::DrawList& l) {
             l.rect({0, 0, static_cast<float>(W), static_cast<float>(H)}, UI_BACKGROUND);
-            view->draw(l, PREVIEW);
+            if (view->has_picture()) l.texture_rect(view->texture(), PREVIEW);
         });
         engine::CanvasTessellator tess;
         tess.build(*ui);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/core/node.h"
-#include "engine/render/canvas_renderer.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/canvas_layer.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "game/generated/content.h"
 #include "game/items/item_icons.h"

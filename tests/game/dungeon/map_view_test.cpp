@@ -11,6 +11,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/node.h"
+#include "engine/gfx/shader_program.h"
 #include "engine/io/resources.h"
 #include "engine/render/label3d.h"
 #include "engine/render/light3d.h"
@@ -18,7 +19,6 @@
 #include "engine/render/mesh_instance.h"
 #include "engine/render/multimesh.h"
 #include "engine/render/shader_material.h"
-#include "engine/render/shader_program.h"
 #include "game/dungeon/exit_portal.h"
 #include "game/dungeon/map_view.h"
 #include "game/dungeon/views.h"

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/text/font_lookup.h"
 #include "engine/ui/canvas_tessellator.h"
-#include "engine/ui/font_lookup.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "engine/render/gl_frame.h"
+#include "engine/gfx/gl_frame.h"
 
 #include <epoxy/gl.h>
 
 #include <cstring>
 
-#include "engine/render/gl_resources.h"
+#include "engine/gfx/gl_resources.h"
 
 namespace engine::gl {
 

@@ -1,9 +1,9 @@
-#include "engine/render/gl_texture.h"
+#include "engine/gfx/gl_texture.h"
 
 #include <epoxy/gl.h>
 
 #include "engine/core/log.h"
-#include "engine/render/gl_resources.h"
+#include "engine/gfx/gl_resources.h"
 
 namespace engine::gl {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/ui/font_freetype.h"
-#include "engine/ui/font_lookup.h"
-#include "engine/ui/utf8.h"
+#include "engine/text/font_freetype.h"
+#include "engine/text/font_lookup.h"
+#include "engine/text/utf8.h"
 
 namespace {
 

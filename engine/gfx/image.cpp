@@ -1,4 +1,4 @@
-#include "engine/render/image.h"
+#include "engine/gfx/image.h"
 
 #include <algorithm>
 #include <climits>

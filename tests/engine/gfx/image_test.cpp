@@ -1,4 +1,4 @@
-#include "engine/render/image.h"
+#include "engine/gfx/image.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/gfx/gl_resources.h"
+#include "engine/gfx/texture.h"
 #include "engine/io/files.h"
 #include "engine/io/resources.h"
-#include "engine/render/gl_resources.h"
-#include "engine/render/texture.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // Frame-level GL helpers (main thread, context current).
+#include "engine/gfx/image.h"
+#include "engine/gfx/shader_program.h"
 #include "engine/math/color.h"
-#include "engine/render/image.h"
-#include "engine/render/shader_program.h"
 
 namespace engine::gl {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 
 #include <map>
 #include <utility>
@@ -6,8 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/resources.h"
-#include "engine/ui/font_freetype.h"
-#include "engine/ui/font_lookup.h"
+#include "engine/text/font_freetype.h"
+#include "engine/text/font_lookup.h"
 
 namespace engine {
 

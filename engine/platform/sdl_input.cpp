@@ -1,4 +1,4 @@
-#include "engine/input/sdl_input.h"
+#include "engine/platform/sdl_input.h"
 
 #include <SDL.h>
 
@@ -91,6 +91,8 @@ void configure_sdl_input_hints() {
 
 bool init_sdl_input() {
     configure_sdl_input_hints();
+    input().set_pointer_system(
+        {.apply_cursor = apply_sdl_cursor, .touch_device_count = sdl_touch_device_count});
     if (g_controllers_started) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         log::warn(strformat("Gamepads are unavailable: %s", SDL_GetError()));
@@ -106,6 +108,7 @@ void handle_sdl_event(const SDL_Event& event) {
 }
 
 void shutdown_sdl_input() {
+    input().set_pointer_system({});
     sdl_input().close_controllers();
     for (auto& c : g_cursors) {
         if (c && video_up()) SDL_FreeCursor(c);

@@ -1,4 +1,4 @@
-#include "engine/render/gl_resources.h"
+#include "engine/gfx/gl_resources.h"
 
 #include <epoxy/gl.h>
 

@@ -1,4 +1,4 @@
-#include "engine/ui/font_lookup.h"
+#include "engine/text/font_lookup.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,8 +1,8 @@
-#include "engine/render/texture.h"
+#include "engine/gfx/texture.h"
 
 #include <atomic>
 
-#include "engine/render/gl_resources.h"
+#include "engine/gfx/gl_resources.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The GL side of a Texture (main thread, context current).
-#include "engine/render/texture.h"
+#include "engine/gfx/texture.h"
 
 namespace engine::gl {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/render/image.h"
+#include "engine/gfx/image.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/ui/utf8.h"
+#include "engine/text/utf8.h"
 
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 
 namespace engine::utf8 {
 

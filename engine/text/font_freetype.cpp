@@ -1,4 +1,4 @@
-#include "engine/ui/font_freetype.h"
+#include "engine/text/font_freetype.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
-#include "engine/ui/utf8.h"
+#include "engine/text/utf8.h"
 
 namespace engine {
 

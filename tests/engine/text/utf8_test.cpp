@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/font.h"
-#include "engine/ui/utf8.h"
+#include "engine/text/font.h"
+#include "engine/text/utf8.h"
 
 namespace {
 

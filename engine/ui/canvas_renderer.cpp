@@ -1,18 +1,18 @@
 #include <epoxy/gl.h>
 
-#include "engine/render/canvas_renderer.h"
+#include "engine/ui/canvas_renderer.h"
 
-#include "engine/render/gl_frame.h"
+#include "engine/gfx/gl_frame.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/render/gl_resources.h"
-#include "engine/render/gl_texture.h"
-#include "engine/render/shader_program.h"
-#include "engine/render/texture.h"
+#include "engine/gfx/gl_resources.h"
+#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/shader_program.h"
+#include "engine/gfx/texture.h"
 
 namespace engine {
 

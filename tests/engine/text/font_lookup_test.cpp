@@ -6,8 +6,8 @@
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
-#include "engine/ui/font.h"
-#include "engine/ui/font_lookup.h"
+#include "engine/text/font.h"
+#include "engine/text/font_lookup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/render/shader_program.h"
+#include "engine/gfx/shader_program.h"
 
 #include <gtest/gtest.h>
 

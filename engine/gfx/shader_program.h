@@ -46,9 +46,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/gfx/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/vec2.h"
-#include "engine/render/texture.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/shader_program.h"
+#include "engine/gfx/shader_program.h"
 
 #include <epoxy/gl.h>
 
@@ -9,9 +9,9 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/gfx/gl_resources.h"
+#include "engine/gfx/gl_texture.h"
 #include "engine/io/resources.h"
-#include "engine/render/gl_resources.h"
-#include "engine/render/gl_texture.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gfx/texture.h"
 #include "engine/math/vec2.h"
-#include "engine/render/texture.h"
 
 namespace engine {
 
