@@ -79,22 +79,22 @@ TEST_F(ClientAgainstDevserver, EquipAndUnequipRoundTrip) {
     // Find a gun in the bag and wear it; the worn one takes its place.
     int64_t index = -1;
     for (size_t i = 0; i < session.bag.size(); ++i)
-        if (session.bag[i].value("slot", "") == "gun") index = static_cast<int64_t>(i);
+        if (session.bag[i].slot == "gun") index = static_cast<int64_t>(i);
     ASSERT_GE(index, 0);
-    const std::string new_gun = session.bag[index]["uid"];
-    const std::string old_gun = session.equipped["gun"]["uid"];
+    const std::string new_gun = session.bag[index].uid;
+    const std::string old_gun = session.equipped["gun"].uid;
     const int64_t version_before = session.inventory_version;
 
     int code = -1;
     bool mirror_updated_before_callback = false;
     game::Economy::equip(screen, index, [&](int c, const Json&) {
         code = c;
-        mirror_updated_before_callback = session.equipped["gun"].value("uid", "") == new_gun;
+        mirror_updated_before_callback = session.equipped["gun"].uid == new_gun;
     });
     ASSERT_TRUE(pump([&] { return code != -1; }));
     EXPECT_EQ(code, 200);
     EXPECT_TRUE(mirror_updated_before_callback);
-    EXPECT_EQ(session.bag[index]["uid"], old_gun);
+    EXPECT_EQ(session.bag[index].uid, old_gun);
     EXPECT_GT(session.inventory_version, version_before);
 
     code = -1;
@@ -104,7 +104,7 @@ TEST_F(ClientAgainstDevserver, EquipAndUnequipRoundTrip) {
     EXPECT_EQ(code, 200);
     EXPECT_EQ(session.equipped.count("gun"), 0u);
     EXPECT_EQ(session.bag.size(), bag_before + 1);
-    EXPECT_EQ(session.bag.back()["uid"], new_gun);
+    EXPECT_EQ(session.bag.back().uid, new_gun);
 
     // Nothing worn there any more: a refused precondition, and the mirror stays.
     code = -1;
