@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -352,6 +353,7 @@ Item from_server(const Json& raw) {
 }
 
 Json wire_item(const Item& item) {
+    assert(item.extra.is_object() && "Item::extra holds the record's other keys as an object");
     Json out = Json::object();
     out["type"] = item_type(item);
     out["name"] = item.name;
@@ -375,10 +377,9 @@ Json wire_item(const Item& item) {
             out["amount"] = item.amount;
             break;
     }
-    if (item.extra.is_object()) {
-        for (auto it = item.extra.begin(); it != item.extra.end(); ++it) {
-            if (!out.contains(it.key())) out[it.key()] = it.value();
-        }
+    if (!item.extra.is_object()) return out;
+    for (auto it = item.extra.begin(); it != item.extra.end(); ++it) {
+        if (!out.contains(it.key())) out[it.key()] = it.value();
     }
     return out;
 }
