@@ -12,6 +12,7 @@
 #include "game/api/auth.h"
 #include "game/api/client.h"
 #include "game/api/economy.h"
+#include "game/items/items.h"
 #include "game/party/party.h"
 #include "game/session.h"
 
@@ -61,6 +62,20 @@ TEST_F(ClientAgainstDevserver, SignInAndTheThreeMirrors) {
     EXPECT_GE(session.inventory_version, 0);
     EXPECT_EQ(session.equipped.count("gun"), 1u);
     EXPECT_FALSE(session.bag.empty());
+    // The mirrors hold typed records read from the backend's item form.
+    const game::Item& pistol = session.equipped["gun"];
+    EXPECT_EQ(pistol.type, game::ItemType::EQUIPMENT);
+    EXPECT_EQ(pistol.base, "Pistol");
+    EXPECT_EQ(pistol.shape, "pistol");
+    EXPECT_FALSE(pistol.uid.empty());
+    EXPECT_FALSE(pistol.stats.empty());
+    EXPECT_TRUE(game::Items::has_item(session.bag, "demonic_village_shard"));
+    for (const game::Item& item : session.bag) {
+        if (game::Items::is_quest(item)) {
+            EXPECT_EQ(game::Items::teleport_target(item), "demonic_village");
+        }
+        EXPECT_TRUE(item.extra.empty()) << item.name;  // the backend sends no keys the client ignores
+    }
 
     // An older reply arriving late changes nothing.
     const auto bag_size = session.bag.size();
