@@ -10,6 +10,7 @@
 
 #include "engine/io/json.h"
 #include "engine/math/color.h"
+#include "game/items/item.h"
 
 namespace engine {
 class Node;
@@ -44,7 +45,7 @@ public:
     // The decoded map of this visit.
     virtual const DungeonMap& scene_map() const = 0;
     // Lays one item record on the ground at a world point.
-    virtual void drop_item(const Json& item, const glm::vec3& at) = 0;
+    virtual void drop_item(const Item& item, const glm::vec3& at) = 0;
     // The node under which a definition adds its own objects.
     virtual engine::Node& scene_node() = 0;
 };

@@ -49,8 +49,8 @@ void StarterBeach::lay_ground(MapScene& main, const Json& ground) const {
         const Json& entry = ground[i];
         const Json& raw = json::member(entry, "item");
         if (!raw.is_object()) continue;
-        Json item = Items::from_server(raw);
-        item["drop_id"] = json::as_text(json::member(entry, "id"));
+        Item item = Items::from_server(raw);
+        item.drop_id = json::as_text(json::member(entry, "id"));
         const Cell cell = i < spots.size() ? spots[i] : spawn;
         main.drop_item(item, DungeonMap::tile_center(cell));
     }

@@ -181,7 +181,7 @@ TEST_F(PlayStart, StarterBeachUntilItIsCleared) {
     _state.has_completed_starter_beach = false;
     struct NoScene : game::MapScene {
         const game::DungeonMap& scene_map() const override { return map; }
-        void drop_item(const game::Json&, const glm::vec3&) override {}
+        void drop_item(const game::Item&, const glm::vec3&) override {}
         engine::Node& scene_node() override { return node; }
         game::DungeonMap map;
         engine::Node node;

@@ -21,12 +21,12 @@ using game::StarterBeach;
 class FakeScene : public game::MapScene {
 public:
     const DungeonMap& scene_map() const override { return map; }
-    void drop_item(const Json& item, const glm::vec3& at) override { drops.emplace_back(item, at); }
+    void drop_item(const game::Item& item, const glm::vec3& at) override { drops.emplace_back(item, at); }
     engine::Node& scene_node() override { return node; }
 
     DungeonMap map;
     engine::Node node;
-    std::vector<std::pair<Json, glm::vec3>> drops;
+    std::vector<std::pair<game::Item, glm::vec3>> drops;
 };
 
 Json beach(bool along_x) {
@@ -104,11 +104,11 @@ TEST(StarterBeach, LaysEachGroundItemOnItsSpot) {
     const std::pair<const char*, Cell> want[] = {
         {"d0", {8, 4}}, {"17", {8, 7}}, {"", {10, 5}}, {"d3", {10, 5}}};
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(scene.drops[i].first["drop_id"], want[i].first) << i;
+        EXPECT_EQ(scene.drops[i].first.drop_id, want[i].first) << i;
         EXPECT_EQ(scene.drops[i].second, DungeonMap::tile_center(want[i].second)) << i;
     }
-    EXPECT_EQ(scene.drops[0].first["name"], "Cap");
-    EXPECT_EQ(scene.drops[0].first["uid"], "u-Cap");
+    EXPECT_EQ(scene.drops[0].first.name, "Cap");
+    EXPECT_EQ(scene.drops[0].first.uid, "u-Cap");
 
     // Entries that are no item records are skipped but still count: the second good entry
     // lands on the spot of index 2, the spawn cell.
@@ -117,7 +117,7 @@ TEST(StarterBeach, LaysEachGroundItemOnItsSpot) {
         scene, Json::array({entry("a", "Cap"), "junk", {{"id", "b"}, {"item", "Hood"}}, entry("c", "Hat")}));
     ASSERT_EQ(scene.drops.size(), 2u);
     EXPECT_EQ(scene.drops[0].second, DungeonMap::tile_center(8, 4));
-    EXPECT_EQ(scene.drops[1].first["drop_id"], "c");
+    EXPECT_EQ(scene.drops[1].first.drop_id, "c");
     EXPECT_EQ(scene.drops[1].second, DungeonMap::tile_center(10, 5));
 
     // A ground that is not a list lays nothing.
