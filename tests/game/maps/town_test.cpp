@@ -118,6 +118,9 @@ TEST(TownDefinition, FindsItsSpotsAndFallsBackToTheSpawnRoom) {
             EXPECT_TRUE(log.lines().empty()) << name;
         }
     }
+    // The shore has a row, not a cell to stand on.
+    EXPECT_DEBUG_DEATH((void)TownDef::spot_of(map, FeatureKind::SHORE), "");
+
     engine::LogCapture log;
     EXPECT_DOUBLE_EQ(TownDef::shore_row(map), 12.75);
     EXPECT_TRUE(log.lines().empty());
