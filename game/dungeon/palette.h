@@ -19,8 +19,8 @@
 
 namespace game {
 
-// The colour helper palette tables are written with: components as the design gives them
-// (values above 1 stay, a tint may brighten), alpha 1 unless given.
+// The colour helper palette tables are written with: components as given (values above 1 stay,
+// a tint may brighten), alpha 1 unless given.
 constexpr engine::Color rgb(double r, double g, double b, double a = 1.0) {
     return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), static_cast<float>(a)};
 }
@@ -172,7 +172,7 @@ using PaletteValue = std::variant<engine::Color, double, std::vector<engine::Col
 
 struct PaletteKeyInfo {
     PaletteKey key;
-    std::string_view name;  // as the design names the key ("sand_light", ...)
+    std::string_view name;  // the key in lower case, as logs and tests show it ("sand_light", ...)
     PaletteType type;
 };
 inline constexpr size_t PALETTE_KEY_COUNT = static_cast<size_t>(PaletteKey::MUSHROOM_CAP) + 1;
