@@ -339,8 +339,8 @@ ClipDef idle_rub_hands(const std::string& name) {
                 p.euler[R_UPPER_ARM].x += -0.55f;
                 p.euler[L_UPPER_ARM].z += -0.15f;
                 p.euler[R_UPPER_ARM].z += 0.15f;
-                p.euler[L_LOWER_ARM].x += -1.25f + 0.12f * r;
-                p.euler[R_LOWER_ARM].x += -1.25f - 0.12f * r;
+                p.euler[L_LOWER_ARM].x += -1.25f + 0.3f * r;
+                p.euler[R_LOWER_ARM].x += -1.25f - 0.3f * r;
                 p.euler[L_LOWER_ARM].y += 0.5f;
                 p.euler[R_LOWER_ARM].y += -0.5f;
                 p.euler[SPINE].x += 0.12f;

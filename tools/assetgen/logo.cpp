@@ -135,9 +135,9 @@ glm::vec3 gold(float t, float light) {
 }  // namespace
 
 bool write_logo(const std::string& root, std::vector<std::string>& files) {
-    int size_px = 118;
-    const int baseline = 142;
-    const Field text = title_mask(size_px, baseline, W - 90);
+    int size_px = 84;
+    const int baseline = 104;
+    const Field text = title_mask(size_px, baseline, W - 64);
     if (text.empty()) {
         std::fprintf(stderr, "assetgen: no serif font found for the logo\n");
         return false;
@@ -145,19 +145,19 @@ bool write_logo(const std::string& root, std::vector<std::string>& files) {
     // Ornament: iron rules above and below the title, each with a gold lozenge at its middle
     // and pointed ends; the letters sit on an iron band edge.
     Field rule(text.size(), 0.0f), gem(text.size(), 0.0f);
-    const int y_low = baseline + 26, y_high = baseline - size_px * 3 / 4 - 24;
+    const int y_low = baseline + 20, y_high = baseline - size_px * 3 / 4 - 20;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const float fx = std::fabs(static_cast<float>(x - W / 2));
             for (int k = 0; k < 2; ++k) {
                 const int yc = k == 0 ? y_low : y_high;
-                const float half_len = k == 0 ? 400.0f : 300.0f;
+                const float half_len = k == 0 ? 285.0f : 215.0f;
                 const float thick = (k == 0 ? 4.5f : 3.0f) * std::clamp((half_len - fx) / 60.0f, 0.0f, 1.0f);
                 const float dy = std::fabs(static_cast<float>(y - yc));
                 if (thick > 0.0f)
                     rule[static_cast<size_t>(y) * W + x] = std::max(
                         rule[static_cast<size_t>(y) * W + x], std::clamp(thick - dy + 0.5f, 0.0f, 1.0f));
-                const float gsize = k == 0 ? 15.0f : 10.0f;
+                const float gsize = k == 0 ? 12.0f : 8.0f;
                 const float dg = fx + dy * 1.6f;
                 gem[static_cast<size_t>(y) * W + x] =
                     std::max(gem[static_cast<size_t>(y) * W + x], std::clamp(gsize - dg + 0.5f, 0.0f, 1.0f));
@@ -165,9 +165,9 @@ bool write_logo(const std::string& root, std::vector<std::string>& files) {
         }
     Field shape(text.size());
     for (size_t i = 0; i < shape.size(); ++i) shape[i] = std::max(text[i], gem[i]);
-    const Field iron = dilate(shape, 5);
+    const Field iron = dilate(shape, 4);
     const Field bevel = blur(shape, 2);
-    const Field shadow = blur(dilate(shape, 6), 4);
+    const Field shadow = blur(dilate(shape, 5), 3);
 
     std::vector<glm::vec4> canvas(static_cast<size_t>(W) * H, glm::vec4(0.0f));
     const glm::vec2 light = glm::normalize(glm::vec2(-0.6f, -0.8f));

@@ -6,8 +6,8 @@
 namespace assetgen {
 
 inline constexpr const char* LOGO_FILE = "scenes/loading/logo.png";
-inline constexpr int LOGO_WIDTH = 880;
-inline constexpr int LOGO_HEIGHT = 210;
+inline constexpr int LOGO_WIDTH = 600;
+inline constexpr int LOGO_HEIGHT = 160;
 
 bool write_logo(const std::string& root, std::vector<std::string>& files);
 

@@ -328,11 +328,13 @@ void ritual(Shape& s, Rng& rng, int kind) {
         block(s.part("DarkStone"), {0, 0, 0}, {1.4f, 0.7f, 0.8f});
         block(s.part("Stone"), {0, 0.7f, 0}, {1.6f, 0.12f, 0.95f});
         ball(s.part("Blood"), {0.1f, 0.82f, 0.05f}, {0.35f, 0.015f, 0.25f}, 8, 3);
+        s.part("Blood").add(prim::torus(1.0f, 1.08f, 4, 24), T({0, 0.01f, 0}) * S(V(1.0f, 0.1f, 1.0f)));
         skull(s, {-0.45f, 0.82f, 0.1f}, 0.1f, 0.3f);
         for (int i = 0; i < 5; ++i) {
             const float a = 2 * PI * static_cast<float>(i) / 5.0f + 0.3f;
             const V p(std::cos(a) * 1.35f, 0, std::sin(a) * 1.35f);
-            rock(s.part("DarkStone"), p, {0.35f, 1.1f + rng.range(-0.2f, 0.3f), 0.3f}, 40u + i, 1);
+            s.part("Stone").add(prim::cylinder(0.08f, 0.16f, 1.4f + rng.range(-0.2f, 0.3f), 5),
+                                T(p + V(0, 0.7f, 0)));
             drum(s.part("Wax"), p * 0.75f, 0.03f, 0.03f, 0.14f, 8);
             ball(s.part("Glow"), p * 0.75f + V(0, 0.17f, 0), {0.015f, 0.03f, 0.015f}, 5, 3);
         }
@@ -427,15 +429,15 @@ void wall_corner(Shape& s, Rng& rng) {
 // A broad-leafed tree: a leaning trunk, a few limbs and clumps of foliage.
 void tree(Shape& s, Rng& rng) {
     Geo& bark = s.part("Bark");
-    rod(bark, {0, -0.23f, 0}, {0.2f, 3.2f, 0.1f}, 0.42f, 0.28f, 10);
+    rod(bark, {0, -0.23f, 0}, {0.2f, 4.2f, 0.1f}, 0.42f, 0.26f, 10);
     for (int i = 0; i < 5; ++i) {
         const float a = 2 * PI * static_cast<float>(i) / 5.0f;
         rod(bark, {0.05f, 0.3f, 0}, {std::cos(a) * 0.9f, -0.2f, std::sin(a) * 0.9f}, 0.18f, 0.06f, 6);
     }
-    const V top(0.2f, 3.2f, 0.1f);
+    const V top(0.2f, 4.0f, 0.1f);
     for (int i = 0; i < 5; ++i) {
         const float a = 2 * PI * static_cast<float>(i) / 5.0f + 0.4f;
-        const V end = top + V(std::cos(a) * 2.2f, rng.range(1.0f, 2.0f), std::sin(a) * 2.0f);
+        const V end = top + V(std::cos(a) * 2.4f, rng.range(1.2f, 2.2f), std::sin(a) * 2.2f);
         rod(bark, top, end, 0.2f, 0.08f, 6);
     }
     struct Clump {
@@ -729,7 +731,7 @@ std::vector<PropDef> make_defs() {
     add("SM_Bone02", [](Shape& s, Rng&) {
         for (int i = 0; i < 4; ++i)
             s.part("Bone").add(prim::torus(0.16f - 0.012f * i, 0.18f - 0.012f * i, 4, 12),
-                               T({0, 0.1f + 0.0f * i, -0.12f + 0.08f * i}) * Rx(PI * 0.5f) * Rz(0.0f));
+                               T({0, 0.16f - 0.012f * i, -0.12f + 0.08f * i}) * Rx(PI * 0.5f));
         rod(s.part("Bone"), {0, 0.02f, -0.16f}, {0, 0.02f, 0.16f}, 0.02f, 0.02f, 6);
     });
     add("SM_Bone03", [](Shape& s, Rng&) { skull(s, {0, 0, 0}, 0.11f, 0.4f); });
@@ -850,7 +852,13 @@ Shape build_prop(const PropDef& def) {
     Shape s;
     Rng rng(name_seed(def.name));
     def.build(s, rng);
-    if (def.exact) s.fit_to(*def.exact);
+    if (def.exact) {
+        s.fit_to(*def.exact);
+    } else if (const std::optional<engine::AABB> b = s.bounds()) {
+        // Every other prop stands centred on its origin in x and z.
+        const glm::vec3 c = b->center();
+        s.transform(T(glm::vec3(-c.x, 0.0f, -c.z)));
+    }
     return s;
 }
 

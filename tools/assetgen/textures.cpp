@@ -131,10 +131,11 @@ Maps render(const Surface& surface, float bump) {
     return m;
 }
 
-std::string encode(const std::vector<uint8_t>& px, int channels, float quality) {
+// Lossless, so the edges meet exactly where the texture repeats.
+std::string encode(const std::vector<uint8_t>& px, int channels) {
     uint8_t* out = nullptr;
-    size_t size = channels == 4 ? WebPEncodeRGBA(px.data(), N, N, N * 4, quality, &out)
-                                : WebPEncodeRGB(px.data(), N, N, N * 3, quality, &out);
+    size_t size = channels == 4 ? WebPEncodeLosslessRGBA(px.data(), N, N, N * 4, &out)
+                                : WebPEncodeLosslessRGB(px.data(), N, N, N * 3, &out);
     std::string bytes;
     if (size > 0 && out) bytes.assign(reinterpret_cast<const char*>(out), size);
     WebPFree(out);
@@ -212,11 +213,9 @@ bool write_ground_textures(const std::string& root, std::vector<std::string>& fi
     bool ok = true;
     for (const TextureSet& set : SETS) {
         const Maps m = render(set.surface, set.bump);
-        ok = write_output(root, std::string(TEXTURES_DIR) + set.albedo, encode(m.albedo, 3, 88.0f), files) &&
-             ok;
-        ok = write_output(root, std::string(TEXTURES_DIR) + set.normal, encode(m.normal, 3, 92.0f), files) &&
-             ok;
-        ok = write_output(root, std::string(TEXTURES_DIR) + set.orm, encode(m.orm, 4, 90.0f), files) && ok;
+        ok = write_output(root, std::string(TEXTURES_DIR) + set.albedo, encode(m.albedo, 3), files) && ok;
+        ok = write_output(root, std::string(TEXTURES_DIR) + set.normal, encode(m.normal, 3), files) && ok;
+        ok = write_output(root, std::string(TEXTURES_DIR) + set.orm, encode(m.orm, 4), files) && ok;
     }
     return ok;
 }
