@@ -357,10 +357,12 @@ void ritual(Shape& s, Rng& rng, int kind) {
 }
 
 void sack(Shape& s, Rng&) {
-    s.part("Cloth").add(prim::sphere(0.3f, 0.62f, 12, 7), T({0, 0.28f, 0}) * S({1.0f, 1.0f, 0.85f}));
-    s.part("Cloth").add(prim::cylinder(0.06f, 0.12f, 0.16f, 8), T({0, 0.62f, 0}));
-    ring(s.part("Rope"), {0, 0.6f, 0}, 0.09f, 0.02f);
-    s.part("Cloth").add(prim::cone(0.12f, 0.12f, 8), T({0, 0.74f, 0}) * Rx(PI));
+    // A fat, slumped grain sack: a wide squashed body, a gathered neck tied with rope, a tuft.
+    s.part("Cloth").add(prim::sphere(0.3f, 0.5f, 12, 7), T({0, 0.23f, 0}) * S({1.05f, 1.0f, 0.9f}));
+    s.part("Cloth").add(prim::sphere(0.2f, 0.22f, 10, 5), T({0, 0.46f, 0}) * S({1.0f, 1.0f, 0.9f}));
+    s.part("Cloth").add(prim::cylinder(0.05f, 0.09f, 0.1f, 8), T({0, 0.6f, 0}));
+    ring(s.part("Rope"), {0, 0.6f, 0}, 0.065f, 0.018f);
+    s.part("Cloth").add(prim::cone(0.1f, 0.08f, 8), T({0, 0.68f, 0}) * Rx(PI));
 }
 
 void statue(Shape& s, Rng&) {
