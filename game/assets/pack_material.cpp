@@ -6,8 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/io/json.h"
 #include "engine/io/resources.h"
-#include "engine/render/image.h"
-#include "engine/render/texture.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/texture.h"
 
 namespace game::PackMaterial {
 

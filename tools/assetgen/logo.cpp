@@ -10,7 +10,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/image.h"
+#include "engine/gfx/image.h"
 
 namespace assetgen {
 

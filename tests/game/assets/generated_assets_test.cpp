@@ -10,7 +10,7 @@
 
 #include "engine/io/resources.h"
 #include "engine/render/animation_player.h"
-#include "engine/render/image.h"
+#include "engine/gfx/image.h"
 #include "engine/render/model.h"
 #include "engine/render/skeleton.h"
 #include "game/assets/catalog.h"

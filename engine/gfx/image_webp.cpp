@@ -1,4 +1,4 @@
-#include "engine/render/image_webp.h"
+#include "engine/gfx/image_webp.h"
 
 #include <webp/decode.h>
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/render/image.h"
+#include "engine/gfx/image.h"
 
 namespace engine {
 

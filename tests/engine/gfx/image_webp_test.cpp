@@ -1,6 +1,6 @@
 // WebP files through the image loader: lossless pixels come back exactly, and damaged or
 // oversized files are refused without decoding.
-#include "engine/render/image_webp.h"
+#include "engine/gfx/image_webp.h"
 
 #include <webp/encode.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/image.h"
+#include "engine/gfx/image.h"
 
 namespace {
 
