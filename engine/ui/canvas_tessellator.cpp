@@ -322,9 +322,14 @@ void copy_indices(const std::vector<uint32_t>& from, uint32_t first, uint32_t co
 }  // namespace
 
 void CanvasTessellator::_assemble() {
-    // The last output becomes the source the kept items are copied from.
-    std::swap(_vertices, _previous_vertices);
-    std::swap(_indices, _previous_indices);
+    // The last output becomes the source the kept items are copied from; when every item is
+    // made afresh the same storage is written again, which stays warm in the caches.
+    const bool copies =
+        std::any_of(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.stale; });
+    if (copies) {
+        std::swap(_vertices, _previous_vertices);
+        std::swap(_indices, _previous_indices);
+    }
     _vertices.clear();
     _indices.clear();
     _batches.clear();
