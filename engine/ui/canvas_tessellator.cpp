@@ -304,9 +304,10 @@ void CanvasTessellator::_tessellate_item(Entry& e, std::vector<CanvasVertex>& ve
     ++_items_tessellated;
 }
 
-// Copies `count` items of `from` starting at `first` to the end of `to`, moving vertex indices
-// by `shift` (modulo 2^32, so a move down works as well).
 namespace {
+
+// Append `count` elements of `from` starting at `first` to `to`; indices move by `shift`
+// (modulo 2^32, so a move towards the front works as well).
 void copy_vertices(const std::vector<CanvasVertex>& from, uint32_t first, uint32_t count,
                    std::vector<CanvasVertex>& to) {
     to.insert(to.end(), from.begin() + first, from.begin() + first + count);
@@ -319,6 +320,7 @@ void copy_indices(const std::vector<uint32_t>& from, uint32_t first, uint32_t co
     uint32_t* dst = to.data() + at;
     for (uint32_t k = 0; k < count; ++k) dst[k] = src[k] + shift;
 }
+
 }  // namespace
 
 void CanvasTessellator::_assemble() {
