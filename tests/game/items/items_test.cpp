@@ -217,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Items, StatText,
                                            TextCase{"mana_regen", 3, "+3% Mana regeneration"},
                                            TextCase{"projectile_speed", 40, "+40 Projectile speed"},
                                            TextCase{"luck", 3, "+3 Luck"},
-                                           TextCase{"gold_find", 7, "+7 Gold Find"}));
+                                           TextCase{"gold_find", 7, "+7 Gold Find"}),
+                         [](const auto& info) { return std::string(info.param.id); });
 
 // Every template reads back the number it was filled with, so display and totals agree.
 TEST(Items, EveryTemplateRoundTrips) {
@@ -239,6 +240,7 @@ TEST(Items, EveryTemplateRoundTrips) {
 // ---- names, colours, lookups ---------------------------------------------------------------
 
 struct NameCase {
+    const char* label;
     const char* item;
     const char* type_name;
     const char* rarity_name;
@@ -261,24 +263,31 @@ TEST_P(Naming, TypeNameAndRarity) {
 INSTANTIATE_TEST_SUITE_P(
     Items, Naming,
     ::testing::Values(
-        NameCase{R"({"type":"equipment","slot":"gun","base":"Musket","rarity":2})", "Rare Sniper", "Rare",
+        NameCase{"rare_musket", R"({"type":"equipment","slot":"gun","base":"Musket","rarity":2})",
+                 "Rare Sniper", "Rare", RARE},
+        NameCase{"rare_flintlock", R"({"type":"equipment","slot":"gun","base":"Flintlock","rarity":2})",
+                 "Rare Pistol", "Rare", RARE},
+        NameCase{"unique_gatling", R"({"type":"equipment","slot":"gun","base":"Gatling Gun","rarity":3})",
+                 "Unique Machine Gun", "Unique", UNIQUE},
+        NameCase{"magic_cap", R"({"type":"equipment","slot":"hat","base":"Cap","rarity":1})", "Magic Hat",
+                 "Magic", Content::RARITIES[1].color},
+        NameCase{"rod_without_base", R"({"type":"equipment","slot":"rod","rarity":0})", "Common Fishing Rod",
+                 "Common", COMMON},
+        NameCase{"rarity_above_range", R"({"type":"equipment","slot":"boots","rarity":7})",
+                 "Unique Equipment", "Unique", UNIQUE},
+        NameCase{"rarity_negative", R"({"type":"equipment","slot":"hat","rarity":-2})", "Common Hat",
+                 "Common", COMMON},
+        NameCase{"rarity_fraction", R"({"type":"equipment","slot":"hat","rarity":2.9})", "Rare Hat", "Rare",
                  RARE},
-        NameCase{R"({"type":"equipment","slot":"gun","base":"Flintlock","rarity":2})", "Rare Pistol", "Rare",
-                 RARE},
-        NameCase{R"({"type":"equipment","slot":"gun","base":"Gatling Gun","rarity":3})", "Unique Machine Gun",
-                 "Unique", UNIQUE},
-        NameCase{R"({"type":"equipment","slot":"hat","base":"Cap","rarity":1})", "Magic Hat", "Magic",
-                 Content::RARITIES[1].color},
-        NameCase{R"({"type":"equipment","slot":"rod","rarity":0})", "Common Fishing Rod", "Common", COMMON},
-        NameCase{R"({"type":"equipment","slot":"boots","rarity":7})", "Unique Equipment", "Unique", UNIQUE},
-        NameCase{R"({"type":"equipment","slot":"hat","rarity":-2})", "Common Hat", "Common", COMMON},
-        NameCase{R"({"type":"equipment","slot":"hat","rarity":2.9})", "Rare Hat", "Rare", RARE},
-        NameCase{R"({"type":"equipment","slot":"hat","rarity":true})", "Common Hat", "Common", COMMON},
-        NameCase{R"({"type":"consumable","id":"raw_fish"})", "Consumable", "Common", COMMON},
-        NameCase{R"({"type":"quest","rarity":3})", "Quest Item", "Unique", UNIQUE},
-        NameCase{R"({"type":"currency"})", "Currency", "Common", COMMON},
-        NameCase{R"({"type":"gem"})", "Item", "Common", COMMON},
-        NameCase{R"({"type":5})", "Item", "Common", COMMON}, NameCase{"[]", "Item", "Common", COMMON}));
+        NameCase{"rarity_boolean", R"({"type":"equipment","slot":"hat","rarity":true})", "Common Hat",
+                 "Common", COMMON},
+        NameCase{"consumable", R"({"type":"consumable","id":"raw_fish"})", "Consumable", "Common", COMMON},
+        NameCase{"quest", R"({"type":"quest","rarity":3})", "Quest Item", "Unique", UNIQUE},
+        NameCase{"currency", R"({"type":"currency"})", "Currency", "Common", COMMON},
+        NameCase{"unknown_type", R"({"type":"gem"})", "Item", "Common", COMMON},
+        NameCase{"type_not_text", R"({"type":5})", "Item", "Common", COMMON},
+        NameCase{"not_an_object", "[]", "Item", "Common", COMMON}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Items, GunTemplateLookup) {
     struct Case {
