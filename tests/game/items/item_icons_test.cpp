@@ -11,6 +11,7 @@
 
 #include "engine/ui/canvas_tessellator.h"
 #include "game/items/items.h"
+#include "support/color_checks.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ using engine::Color;
 using engine::DrawList;
 using engine::Vec2;
 using engine::json::Json;
+using test_support::expect_color;
 namespace draw = engine::draw;
 
 constexpr float PI = std::numbers::pi_v<float>;
@@ -79,13 +81,6 @@ std::vector<Prim> icon(const Json& item, Vec2 center = {0, 0}, float scale = 1.0
     DrawList list;
     game::Items::draw_icon(list, item, center, scale);
     return flatten(list);
-}
-
-void expect_color(Color got, Color want, const std::string& what) {
-    EXPECT_NEAR(got.r, want.r, 1e-5f) << what;
-    EXPECT_NEAR(got.g, want.g, 1e-5f) << what;
-    EXPECT_NEAR(got.b, want.b, 1e-5f) << what;
-    EXPECT_NEAR(got.a, want.a, 1e-5f) << what;
 }
 
 void expect_same(const std::vector<Prim>& got, const std::vector<Prim>& want, const std::string& what) {

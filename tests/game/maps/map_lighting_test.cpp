@@ -6,12 +6,14 @@
 #include <optional>
 
 #include "game/maps/maps.h"
+#include "support/color_checks.h"
 
 namespace {
 
 using engine::Color;
 using game::Json;
 using game::MapLighting;
+using test_support::expect_color;
 
 struct Scene {
     engine::Environment env;
@@ -30,21 +32,14 @@ struct Scene {
     void apply(const Json& palette) { MapLighting::apply(palette, env, sun, fill); }
 };
 
-void expect_color(const Color& c, float r, float g, float b) {
-    EXPECT_FLOAT_EQ(c.r, r);
-    EXPECT_FLOAT_EQ(c.g, g);
-    EXPECT_FLOAT_EQ(c.b, b);
-    EXPECT_FLOAT_EQ(c.a, 1.0f);
-}
-
 TEST(MapLighting, SetsTheEnvironmentAndBothLightsFromThePalette) {
     Scene s;
     const glm::vec3 sun_dir = s.sun.direction();
     const glm::vec3 fill_dir = s.fill.direction();
     s.apply(*game::Maps::by_id("swamp")->palette);
 
-    expect_color(s.env.background_color, 0.04f, 0.07f, 0.05f);
-    expect_color(s.env.ambient_light_color, 0.6f, 0.72f, 0.58f);
+    expect_color(s.env.background_color, Color{0.04f, 0.07f, 0.05f}, "background");
+    expect_color(s.env.ambient_light_color, Color{0.6f, 0.72f, 0.58f}, "ambient");
     EXPECT_FLOAT_EQ(s.env.ambient_light_energy, 0.4f);
     EXPECT_EQ(s.env.tonemap_mode, engine::ToneMapper::FILMIC);
     EXPECT_FLOAT_EQ(s.env.tonemap_exposure, 1.05f);
@@ -57,17 +52,17 @@ TEST(MapLighting, SetsTheEnvironmentAndBothLightsFromThePalette) {
     EXPECT_FLOAT_EQ(s.env.ssao_radius, 1.4f);
     EXPECT_FLOAT_EQ(s.env.ssao_intensity, 1.8f);
     EXPECT_TRUE(s.env.fog_enabled);
-    expect_color(s.env.fog_light_color, 0.32f, 0.4f, 0.3f);
+    expect_color(s.env.fog_light_color, Color{0.32f, 0.4f, 0.3f}, "fog light");
     EXPECT_FLOAT_EQ(s.env.fog_light_energy, 0.6f);
     EXPECT_FLOAT_EQ(s.env.fog_density, 0.0f);
     EXPECT_FLOAT_EQ(s.env.fog_height, 0.8f);
     EXPECT_FLOAT_EQ(s.env.fog_height_density, 0.35f);
 
-    expect_color(s.sun.color(), 0.88f, 0.92f, 0.72f);
+    expect_color(s.sun.color(), Color{0.88f, 0.92f, 0.72f}, "sun");
     EXPECT_FLOAT_EQ(s.sun.energy(), 0.7f);
     EXPECT_FLOAT_EQ(s.fill.energy(), 0.15f);
     // Untouched: the fill's colour, both directions, the sun's shadow, the environment's own setup.
-    expect_color(s.fill.color(), 0.3f, 0.4f, 0.5f);
+    expect_color(s.fill.color(), Color{0.3f, 0.4f, 0.5f}, "fill");
     EXPECT_EQ(s.sun.direction(), sun_dir);
     EXPECT_EQ(s.fill.direction(), fill_dir);
     EXPECT_TRUE(s.sun.shadow_enabled());
@@ -137,11 +132,11 @@ TEST(MapLighting, BadValuesLeaveTheirSettingAlone) {
     s.fill.set_energy(0.3f);
     s.apply(Json{
         {"background", {0.1, "x", 0.3}}, {"sun_energy", nullptr}, {"fill_energy", {1}}, {"ambient", {0.5}}});
-    expect_color(s.env.background_color, 0.2f, 0.2f, 0.2f);
+    expect_color(s.env.background_color, Color{0.2f, 0.2f, 0.2f}, "background");
     EXPECT_FLOAT_EQ(s.sun.energy(), 0.9f);
     EXPECT_FLOAT_EQ(s.fill.energy(), 0.3f);
     s.apply(Json::array());  // not even an object
-    expect_color(s.env.background_color, 0.2f, 0.2f, 0.2f);
+    expect_color(s.env.background_color, Color{0.2f, 0.2f, 0.2f}, "background");
     EXPECT_FALSE(s.env.fog_enabled);
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/ui/canvas_tessellator.h"
 #include "engine/ui/font_lookup.h"
+#include "support/color_checks.h"
 
 namespace {
 
@@ -23,15 +24,9 @@ using engine::Rect2;
 using engine::Vec2;
 namespace draw = engine::draw;
 namespace Ornate = game::Ornate;
+using test_support::expect_color;
 
 constexpr float PI = std::numbers::pi_v<float>;
-
-void expect_color(Color got, Color want, const std::string& what, float tol = 1e-5f) {
-    EXPECT_NEAR(got.r, want.r, tol) << what;
-    EXPECT_NEAR(got.g, want.g, tol) << what;
-    EXPECT_NEAR(got.b, want.b, tol) << what;
-    EXPECT_NEAR(got.a, want.a, tol) << what;
-}
 
 void expect_points(std::span<const Vec2> got, const std::vector<Vec2>& want, const std::string& what,
                    float tol = 1e-4f) {

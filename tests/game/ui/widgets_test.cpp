@@ -11,6 +11,7 @@
 
 #include "engine/ui/control_test_util.h"
 #include "game/ui/ornate.h"
+#include "support/color_checks.h"
 
 namespace {
 
@@ -22,17 +23,8 @@ using engine::Vec2;
 namespace draw = engine::draw;
 namespace Ornate = game::Ornate;
 namespace Widgets = game::Widgets;
-
-bool same_color(Color a, Color b, float tol = 1e-5f) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol &&
-           std::abs(a.a - b.a) <= tol;
-}
-
-void expect_color(Color got, Color want, const std::string& what, float tol = 1e-5f) {
-    EXPECT_TRUE(same_color(got, want, tol))
-        << what << ": got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "), want ("
-        << want.r << ", " << want.g << ", " << want.b << ", " << want.a << ")";
-}
+using test_support::expect_color;
+using test_support::near_color;
 
 bool same_rect(const Rect2& a, const Rect2& b) {
     return std::abs(a.position.x - b.position.x) < 1e-4f && std::abs(a.position.y - b.position.y) < 1e-4f &&
@@ -94,7 +86,7 @@ TEST(WidgetsBuilders, FrameMarginsOnlyKeepMarginsAndTheFramePaintsBeyondThePanel
     // Four gold brackets: each draws one GOLD polygon with its corner point 2 px out.
     int gold_polygons = 0;
     for (const draw::Polygon& p : all_of<draw::Polygon>(list))
-        if (same_color(list.colors(p.colors)[0], Ornate::GOLD)) ++gold_polygons;
+        if (near_color(list.colors(p.colors)[0], Ornate::GOLD)) ++gold_polygons;
     EXPECT_EQ(gold_polygons, 4);
 }
 
@@ -134,7 +126,7 @@ TEST(WidgetsBuilders, CheckIconPixels) {
         for (int y = 0; y < 22; ++y)
             for (int x = 0; x < 22; ++x) {
                 const bool interior = x >= 3 && x <= 18 && y >= 3 && y <= 18;
-                if ((!interior_only || !interior) && same_color(t.image().get_pixel(x, y), c, 1.0f / 255))
+                if ((!interior_only || !interior) && near_color(t.image().get_pixel(x, y), c, 1.0f / 255))
                     ++n;
             }
         return n;
@@ -146,7 +138,7 @@ TEST(WidgetsBuilders, CheckIconPixels) {
     EXPECT_EQ(count(*ticked, Ornate::GOLD_HI, true), 0) << "tick pixels stay within 3..18";
     for (Vec2 p : {Vec2{6, 11}, Vec2{9, 15}, Vec2{16, 6}}) {
         const Color c = ticked->image().get_pixel(static_cast<int>(p.x), static_cast<int>(p.y));
-        EXPECT_TRUE(same_color(c, Ornate::GOLD_HI, 1.0f / 255) || same_color(c, Ornate::GOLD, 1.0f / 255))
+        EXPECT_TRUE(near_color(c, Ornate::GOLD_HI, 1.0f / 255) || near_color(c, Ornate::GOLD, 1.0f / 255))
             << p.x << ", " << p.y;
     }
     // The bevel of a hovered icon stays gold under the tick.
@@ -164,7 +156,7 @@ TEST(WidgetsBuilders, DiamondIconPixels) {
         int dark_centre = 0;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x)
-                if (same_color(img.get_pixel(x, y), Ornate::IRON_DEEP, 1.0f / 255)) ++dark_centre;
+                if (near_color(img.get_pixel(x, y), Ornate::IRON_DEEP, 1.0f / 255)) ++dark_centre;
         EXPECT_EQ(dark_centre, 12);
         const Color body = bright ? Ornate::GOLD_HI : Ornate::GOLD;
         expect_color(img.get_pixel(6, 6), body.lightened(0.25f), "upper-left half", 1.0f / 255);
@@ -266,7 +258,7 @@ struct PlaqueLook {
 PlaqueLook read_plaque(const DrawList& list, float resting_baseline) {
     PlaqueLook look{};
     const auto rects = all_of<draw::Rect>(list);
-    look.glow = !rects.empty() && same_color(rects.front().color, Ornate::GOLD.with_alpha(0.16f));
+    look.glow = !rects.empty() && near_color(rects.front().color, Ornate::GOLD.with_alpha(0.16f));
     const auto tex = all_of<draw::TextureRect>(list);
     if (!tex.empty()) look.tint = tex.front().tint;
     // The paper's own outline: GOLD or GOLD_DEEP over the paper rectangle (the plaque shrunk by 8).
@@ -369,7 +361,7 @@ struct MarkLook {
 MarkLook read_mark(const DrawList& list) {
     MarkLook look{};
     const auto rects = all_of<draw::Rect>(list);
-    look.glow = !rects.empty() && same_color(rects.front().color, Ornate::GOLD.with_alpha(0.18f));
+    look.glow = !rects.empty() && near_color(rects.front().color, Ornate::GOLD.with_alpha(0.18f));
     const auto polys = all_of<draw::Polygon>(list);
     if (!polys.empty()) look.top_bevel = list.colors(polys.front().colors)[0];
     if (!rects.empty()) look.face = rects.back().color;
