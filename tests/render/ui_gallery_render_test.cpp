@@ -51,6 +51,7 @@ using engine::Rect2;
 using engine::Vec2;
 using engine::json::Json;
 using engine::test::RenderHarness;
+using test_support::brightness;
 using test_support::color_text;
 namespace Ornate = game::Ornate;
 namespace UI = game::UI;
@@ -183,10 +184,6 @@ void take_shots(Gallery& g, RenderHarness& h, Image& picture,
 
 void check_probes(const Image& img, const std::vector<test_support::PixelProbe>& probes) {
     test_support::expect_pixels(img, probes, 4.0f / 255.0f);
-}
-
-float brightness(Color c) {
-    return (c.r + c.g + c.b) / 3.0f;
 }
 
 // Straight-alpha "over" onto an opaque colour.
