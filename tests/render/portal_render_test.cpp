@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/clock.h"
 #include "engine/io/resources.h"
 #include "engine/math/rng.h"
 #include "engine/render/camera3d.h"
@@ -43,6 +44,12 @@ TEST(PortalRender, ExitPortalOnAFloorBesideABoneShatter) {
     if (!h.ok()) GTEST_SKIP() << h.skip_reason();
     ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
     engine::seed_global_rng(5);
+    // The swirl turns with the renderer's clock: hold it still so every run sees the same picture.
+    engine::ManualClock still;
+    struct ClockScope {
+        const engine::Clock* old;
+        ~ClockScope() { engine::install_clock(old); }
+    } clock_scope{engine::install_clock(&still)};
 
     engine::Node3D root("Root");
     const glm::vec3 axis = glm::normalize(game::CameraRig::OFFSET);
