@@ -25,6 +25,7 @@
 #include "game/vfx/vfx.h"
 #include "game/world/camera_rig.h"
 #include "render/render_harness.h"
+#include "support/color_checks.h"
 
 namespace {
 
@@ -32,12 +33,9 @@ using engine::Color;
 using engine::Image;
 using engine::Vec2;
 using engine::test::RenderHarness;
+using test_support::luminance;
 
 constexpr int W = 480, H = 360;
-
-float luminance(Color c) {
-    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
-}
 
 TEST(PortalRender, ExitPortalOnAFloorBesideABoneShatter) {
     RenderHarness h(W, H);

@@ -26,6 +26,11 @@ inline float brightness(engine::Color c) {
     return (c.r + c.g + c.b) / 3.0f;
 }
 
+// Perceived brightness (Rec. 709 weights), for telling lit from shaded pixels.
+inline float luminance(engine::Color c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
 // By how much `c` is `base` lightened (> 0) or darkened (< 0), as Color::lightened and
 // Color::darkened compute it (alpha unchanged); NaN when `c` is no such shade of `base`.
 inline float shade_of(engine::Color base, engine::Color c, float tol = 1e-3f) {
