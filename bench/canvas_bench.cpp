@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/text/font.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/canvas_tessellator.h"
-#include "engine/ui/font.h"
 
 namespace {
 

@@ -9,33 +9,33 @@
 
 namespace {
 
-using engine::json::Json;
+using game::Item;
 namespace Items = game::Items;
 
-Json hat() {
+Item hat() {
     return Items::make_equipment(
-        "hat", {{"base", "Wizard Hat"}, {"shape", "wizard"}}, "Hexed Wizard Hat", 1,
+        "hat", {"Wizard Hat", "wizard"}, "Hexed Wizard Hat", 1,
         {"+10 to maximum Life", "+6 to maximum Mana", "+4% Mana regeneration", "+8% Armour"});
 }
-Json gun() {
+Item gun() {
     return Items::make_equipment(
-        "gun", {{"base", "Musket"}, {"shape", "musket"}}, "Dread Musket", 2,
+        "gun", {"Musket", "musket"}, "Dread Musket", 2,
         {"+7 Fire damage", "+5% Attack speed", "+9% Critical chance", "+4 Projectile speed"});
 }
-Json rod() {
+Item rod() {
     // A tool slot has no templates: its lines are looked at and skipped.
-    return Items::make_equipment("rod", {{"base", "Fishing Rod"}, {"shape", "rod"}}, "Fishing Rod", 0,
+    return Items::make_equipment("rod", {"Fishing Rod", "rod"}, "Fishing Rod", 0,
                                  {"Sturdy", "Bone-Carved", "+3 to maximum Life", "Lucky"});
 }
 
 void BM_StatTotalsWorn(benchmark::State& state) {
-    const std::vector<Json> worn{hat(), gun(), rod()};
+    const std::vector<Item> worn{hat(), gun(), rod()};
     for (auto _ : state) benchmark::DoNotOptimize(Items::stat_totals(worn));
 }
 BENCHMARK(BM_StatTotalsWorn);
 
 void BM_StatTotalsSixty(benchmark::State& state) {
-    std::vector<Json> items;
+    std::vector<Item> items;
     for (int i = 0; i < 20; ++i) {
         items.push_back(hat());
         items.push_back(gun());

@@ -11,10 +11,10 @@
 #include <memory>
 #include <numbers>
 
+#include "engine/gfx/gl_frame.h"
 #include "engine/io/resources.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/camera3d.h"
-#include "engine/render/gl_frame.h"
 #include "engine/render/light3d.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_instance.h"

@@ -9,6 +9,7 @@
 #include "engine/core/service.h"
 #include "engine/core/signal.h"
 #include "engine/io/json.h"
+#include "game/items/item.h"
 
 namespace game {
 
@@ -21,6 +22,8 @@ public:
     const std::string map_id = "town";
     std::string next_map_id;
     int64_t next_map_seed = -1;
+    // The built-map reply exactly as it arrived: the play scene decodes it once, with
+    // DungeonMap::load_built, so it is not parsed here.
     Json next_map = Json::object();
     std::string last_map_id;
     int64_t last_map_seed = 0;
@@ -28,14 +31,14 @@ public:
 
     // Windows hold references to these very containers: they are refilled in place, never
     // replaced.
-    std::vector<Json> bag;
+    std::vector<Item> bag;
     std::map<std::string, int64_t> purse;
     int64_t purse_version = -1;
     int64_t level = 1;
     int64_t xp = 0;
     int64_t xp_version = -1;
-    std::map<std::string, Json> equipped;
-    std::vector<Json> storage;
+    std::map<std::string, Item> equipped;
+    std::vector<Item> storage;
     int64_t inventory_version = -1;
 
     engine::Signal<> purse_changed;

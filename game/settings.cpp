@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/audio/audio_server.h"
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/core/service.h"

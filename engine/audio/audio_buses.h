@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/platform/display.h"
+#include "engine/audio/audio_server.h"
 
 namespace engine {
 

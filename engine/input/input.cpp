@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "engine/core/platform.h"
-#include "engine/input/sdl_input.h"
 
 namespace engine {
 
@@ -131,7 +130,8 @@ float Input::_strength(std::string_view name, bool raw) const {
 }
 
 bool Input::has_touchscreen() const {
-    return !platform().headless && sdl_touch_device_count() > 0;
+    return !platform().headless && _pointer_system.touch_device_count &&
+           _pointer_system.touch_device_count() > 0;
 }
 
 void Input::set_emulate_touch_from_mouse(bool enabled) {
@@ -148,7 +148,7 @@ void Input::set_emulate_touch_from_mouse(bool enabled) {
 
 void Input::set_cursor_shape(CursorShape shape) {
     _cursor = shape;
-    if (!platform().headless) apply_sdl_cursor(shape);
+    if (!platform().headless && _pointer_system.apply_cursor) _pointer_system.apply_cursor(shape);
 }
 
 void Input::_apply(const InputEvent& event) {

@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide input state and the entry point of every input event. SDL events come in
-// through `handle_sdl_event` (sdl_input.h), synthetic ones (tests, headless runs) through
+// through `handle_sdl_event` (engine/platform/sdl_input.h), synthetic ones (tests, headless runs) through
 // `inject`; both update the state the same way and then go through the dispatcher.
 //
 // Touch and mouse are kept identical on every device: each touch press and release is followed
@@ -28,6 +28,12 @@ struct GamepadInfo {
     int id = 0;  // the device number events carry
     std::string name;
     bool operator==(const GamepadInfo&) const = default;
+};
+
+// What only the window system knows, handed in by the platform layer while its window is up.
+struct PointerSystem {
+    void (*apply_cursor)(CursorShape shape) = nullptr;
+    int (*touch_device_count)() = nullptr;
 };
 
 class Input {
@@ -78,11 +84,12 @@ public:
 
     // False in headless runs and before video is up.
     bool has_touchscreen() const;
+    void set_pointer_system(PointerSystem system) { _pointer_system = system; }
 
     void set_emulate_touch_from_mouse(bool enabled);
     bool emulate_touch_from_mouse() const { return _emulate_touch; }
 
-    // Shown through SDL when video is up; always recorded.
+    // Shown by the pointer system when video is up; always recorded.
     void set_cursor_shape(CursorShape shape);
     CursorShape cursor_shape() const { return _cursor; }
 
@@ -113,6 +120,7 @@ private:
     bool _emulate_touch = false;
     bool _emulated_down = false;  // finger 0 is down from the mouse
     CursorShape _cursor = CursorShape::ARROW;
+    PointerSystem _pointer_system;
 };
 
 // The process-wide instance; tests install their own with ScopedService<Input>.

@@ -1,7 +1,5 @@
 #include "engine/platform/display.h"
 
-#include "engine/audio/audio_buses.h"
-
 #include "engine/core/log.h"
 
 namespace engine {
@@ -31,7 +29,6 @@ const char* to_string(VSync mode) {
 }
 
 DisplayServer::~DisplayServer() = default;
-AudioServer::~AudioServer() = default;
 
 RecordingDisplay::RecordingDisplay(const RecordingDisplayOptions& options)
     : _options(options), _mode(options.mode), _size(options.window), _vsync(options.vsync) {}
@@ -66,10 +63,6 @@ DisplayServer*& installed_display() {
     static DisplayServer* server = nullptr;
     return server;
 }
-AudioServer*& installed_audio() {
-    static AudioServer* server = nullptr;
-    return server;
-}
 }  // namespace
 
 DisplayServer& display() {
@@ -78,17 +71,8 @@ DisplayServer& display() {
     return fallback;
 }
 
-AudioServer& audio() {
-    if (AudioServer* server = installed_audio()) return *server;
-    static RecordingAudio fallback;
-    return fallback;
-}
-
 void install_display(DisplayServer* server) {
     installed_display() = server;
-}
-void install_audio(AudioServer* server) {
-    installed_audio() = server;
 }
 
 }  // namespace engine

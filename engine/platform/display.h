@@ -1,24 +1,17 @@
 #pragma once
-// The window and audio-bus facilities that game services apply their settings through, as two
-// small interfaces. The recording implementations keep the state they are given and log every
+// The window facilities that game services apply their settings through, as a small
+// interface. The recording implementations keep the state they are given and log every
 // change in order, for headless runs and for tests that assert the order of window calls.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/math/size2i.h"
+
 namespace engine {
 
 enum class WindowModeKind { WINDOWED, BORDERLESS, FULLSCREEN };
 enum class VSync { OFF, ON, ADAPTIVE };
-
-struct Size2i {
-    int w = 0, h = 0;
-    constexpr bool operator==(const Size2i&) const = default;
-};
-struct Point2i {
-    int x = 0, y = 0;
-    constexpr bool operator==(const Point2i&) const = default;
-};
 
 const char* to_string(WindowModeKind mode);
 const char* to_string(VSync mode);
@@ -38,24 +31,6 @@ public:
     virtual VSync vsync() const = 0;
     virtual void set_vsync(VSync mode) = 0;
     virtual void set_emulate_touch_from_mouse(bool enabled) = 0;
-};
-
-class AudioServer {
-public:
-    virtual ~AudioServer();
-    virtual int bus_count() const = 0;
-    // -1 when no bus has that name.
-    virtual int bus_index(std::string_view name) const = 0;
-    // Adds a bus at the end; false when no bus could be added.
-    virtual bool add_bus() = 0;
-    virtual void set_bus_name(int bus, std::string name) = 0;
-    virtual void set_bus_send(int bus, std::string target) = 0;
-    virtual void set_bus_mute(int bus, bool mute) = 0;
-    virtual void set_bus_volume_db(int bus, double db) = 0;
-    virtual bool bus_mute(int bus) const = 0;
-    virtual double bus_volume_db(int bus) const = 0;
-    virtual std::string bus_send(int bus) const = 0;
-    virtual std::string bus_name(int bus) const = 0;
 };
 
 struct RecordingDisplayOptions {
@@ -101,11 +76,9 @@ private:
     std::vector<std::string> _calls;
 };
 
-// The process-wide servers: by default a headless RecordingDisplay and a RecordingAudio.
+// The process-wide display: by default a headless RecordingDisplay.
 DisplayServer& display();
-AudioServer& audio();
 // Installs a server (not owned); null restores the default.
 void install_display(DisplayServer* server);
-void install_audio(AudioServer* server);
 
 }  // namespace engine

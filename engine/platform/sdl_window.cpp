@@ -5,8 +5,8 @@
 #include <SDL.h>
 
 #include "engine/core/log.h"
+#include "engine/gfx/gl_resources.h"
 #include "engine/input/input.h"
-#include "engine/render/gl_resources.h"
 
 namespace engine {
 

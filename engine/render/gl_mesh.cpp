@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
-#include "engine/render/gl_resources.h"
+#include "engine/gfx/gl_resources.h"
 
 namespace engine::gl3d {
 

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "engine/core/log.h"
-#include "engine/render/image.h"
-#include "engine/render/texture.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/texture.h"
 
 namespace engine {
 

@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/gfx/gl_frame.h"
+#include "engine/gfx/gl_resources.h"
+#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/shader_program.h"
 #include "engine/render/camera3d.h"
-#include "engine/render/gl_frame.h"
-#include "engine/render/gl_resources.h"
-#include "engine/render/gl_texture.h"
-#include "engine/render/shader_program.h"
 #include "engine/render/world3d.h"
 
 namespace engine {

@@ -15,12 +15,12 @@
 #include <glm/glm.hpp>
 
 #include "engine/math/color.h"
+#include "engine/math/size2i.h"
 #include "engine/math/vec2.h"
-#include "engine/platform/display.h"
 #include "engine/render/aabb.h"
 #include "engine/render/node3d.h"
 #include "engine/render/standard_material.h"
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 
 namespace engine {
 

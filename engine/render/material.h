@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/gfx/shader_program.h"
 #include "engine/render/material_fwd.h"
-#include "engine/render/shader_program.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/render/offscreen_view.h"
 
-#include "engine/render/gl_texture.h"
+#include "engine/gfx/gl_texture.h"
 
 #include <epoxy/gl.h>
 
@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/gfx/gl_resources.h"
+#include "engine/gfx/shader_program.h"
 #include "engine/render/camera3d.h"
-#include "engine/render/gl_resources.h"
 #include "engine/render/label3d.h"
 #include "engine/render/node3d.h"
 #include "engine/render/render_counters.h"
-#include "engine/render/shader_program.h"
-#include "engine/ui/draw_list.h"
 
 namespace engine {
 
@@ -99,11 +98,6 @@ void OffscreenView3D::set_antialias_samples(int samples) {
 bool OffscreenView3D::has_picture() const {
     return _render_count > 0 && gl::context_current() && _picture_generation == gl::context_generation() &&
            _texture->gl_name != 0 && gl::texture_name_valid(_texture->gl_name, _texture->id());
-}
-
-void OffscreenView3D::draw(DrawList& list, const Rect2& rect, Color tint) const {
-    if (!has_picture()) return;
-    list.texture_rect(_texture, rect, tint);
 }
 
 bool OffscreenView3D::_ensure_targets(Size2i& scaled) {

@@ -22,17 +22,16 @@
 #include <string>
 
 #include "engine/core/node.h"
+#include "engine/gfx/texture.h"
 #include "engine/math/color.h"
+#include "engine/math/size2i.h"
 #include "engine/math/vec2.h"
-#include "engine/platform/display.h"
 #include "engine/render/renderer3d.h"
-#include "engine/render/texture.h"
 #include "engine/render/world3d.h"
 
 namespace engine {
 
 class Camera3D;
-class DrawList;
 class Label3DRenderer;
 class Node3D;
 class ShaderProgram;
@@ -76,10 +75,8 @@ public:
     static int render_pending_views();
 
     // The rendered picture (straight alpha). Its size follows size(); until the first render
-    // under the live context its contents are undefined, so draw it through draw().
+    // under the live context its contents are undefined: draw it only while has_picture().
     const std::shared_ptr<Texture>& texture() const { return _texture; }
-    // Records the picture stretched over `rect`; records nothing before it has been rendered.
-    void draw(DrawList& list, const Rect2& rect, Color tint = Color::white()) const;
     bool has_picture() const;
 
     // The last render's: the 3D renderer's counters plus the labels' and the resolve's draws.

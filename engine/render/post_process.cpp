@@ -1,6 +1,6 @@
 #include "engine/render/post_process.h"
 
-#include "engine/render/gl_texture.h"
+#include "engine/gfx/gl_texture.h"
 
 #include <epoxy/gl.h>
 
@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/gfx/gl_resources.h"
 #include "engine/render/color_space.h"
-#include "engine/render/gl_resources.h"
 
 namespace engine::gl3d {
 

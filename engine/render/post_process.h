@@ -12,8 +12,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/gfx/shader_program.h"
 #include "engine/render/environment.h"
-#include "engine/render/shader_program.h"
 
 namespace engine::gl3d {
 

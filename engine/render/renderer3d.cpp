@@ -1,6 +1,6 @@
 #include "engine/render/renderer3d.h"
 
-#include "engine/render/gl_frame.h"
+#include "engine/gfx/gl_frame.h"
 
 #include <epoxy/gl.h>
 
@@ -12,10 +12,10 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/gfx/gl_resources.h"
+#include "engine/gfx/gl_texture.h"
 #include "engine/render/color_space.h"
 #include "engine/render/gl_mesh.h"
-#include "engine/render/gl_resources.h"
-#include "engine/render/gl_texture.h"
 #include "engine/render/post_process.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/shadow_map.h"

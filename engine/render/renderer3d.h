@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/platform/display.h"
+#include "engine/math/size2i.h"
 #include "engine/render/material.h"
 #include "engine/render/world3d.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/gfx/shader_program.h"
 #include "engine/render/material.h"
-#include "engine/render/shader_program.h"
 
 namespace engine {
 

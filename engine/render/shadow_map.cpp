@@ -8,7 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/log.h"
-#include "engine/render/gl_resources.h"
+#include "engine/gfx/gl_resources.h"
 #include "engine/render/transform3d.h"
 
 namespace engine {

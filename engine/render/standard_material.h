@@ -8,9 +8,9 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/gfx/texture.h"
 #include "engine/math/color.h"
 #include "engine/render/material.h"
-#include "engine/render/texture.h"
 
 namespace engine {
 

@@ -26,8 +26,8 @@
 #include <string>
 
 #include "engine/core/signal.h"
+#include "engine/gfx/texture.h"
 #include "engine/math/color.h"
-#include "engine/render/texture.h"
 #include "engine/ui/control.h"
 #include "engine/ui/label.h"
 

@@ -10,9 +10,9 @@
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
+#include "engine/gfx/shader_program.h"
 #include "engine/math/color.h"
 #include "engine/math/vec2.h"
-#include "engine/render/shader_program.h"
 #include "engine/ui/draw_list.h"
 
 namespace engine {

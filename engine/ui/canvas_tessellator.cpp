@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/core/node.h"
-#include "engine/render/texture.h"
+#include "engine/gfx/texture.h"
 #include "engine/ui/canvas_layer.h"
 
 namespace engine {

@@ -13,9 +13,9 @@
 
 #include "engine/math/color.h"
 #include "engine/math/vec2.h"
+#include "engine/text/font.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/draw_list.h"
-#include "engine/ui/font.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/texture.h"
+#include "engine/gfx/texture.h"
 #include "engine/ui/button.h"
 
 namespace engine {

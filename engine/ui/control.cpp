@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/text/font.h"
 #include "engine/ui/canvas_layer.h"
-#include "engine/ui/font.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/theme.h"
 

@@ -20,10 +20,10 @@
 #include <variant>
 #include <vector>
 
+#include "engine/gfx/shader_program.h"
+#include "engine/gfx/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/vec2.h"
-#include "engine/render/shader_program.h"
-#include "engine/render/texture.h"
 
 namespace engine {
 

@@ -8,9 +8,9 @@
 
 #include "engine/input/actions.h"
 #include "engine/input/input.h"
+#include "engine/text/font.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/containers.h"
-#include "engine/ui/font.h"
 #include "engine/ui/style_box.h"
 
 namespace engine {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/text/font.h"
+#include "engine/text/utf8.h"
 #include "engine/ui/draw_list.h"
-#include "engine/ui/font.h"
 #include "engine/ui/style_box.h"
-#include "engine/ui/utf8.h"
 
 namespace engine {
 

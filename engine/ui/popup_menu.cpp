@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/input/actions.h"
+#include "engine/text/font.h"
+#include "engine/text/utf8.h"
 #include "engine/ui/draw_list.h"
-#include "engine/ui/font.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/style_box.h"
-#include "engine/ui/utf8.h"
 
 namespace engine {
 

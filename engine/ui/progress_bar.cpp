@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/text/font.h"
 #include "engine/ui/draw_list.h"
-#include "engine/ui/font.h"
 #include "engine/ui/style_box.h"
 
 namespace engine {

@@ -26,7 +26,7 @@
 #include <string>
 
 #include "engine/core/signal.h"
-#include "engine/render/texture.h"
+#include "engine/gfx/texture.h"
 #include "engine/ui/control.h"
 
 namespace engine {

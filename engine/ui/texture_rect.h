@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/gfx/texture.h"
 #include "engine/math/color.h"
-#include "engine/render/texture.h"
 #include "engine/ui/control.h"
 
 namespace engine {

@@ -19,7 +19,6 @@ using engine::Color;
 using engine::DrawList;
 using engine::Rect2;
 using engine::Vec2;
-namespace json = engine::json;
 
 constexpr float PI = std::numbers::pi_v<float>;
 
@@ -229,24 +228,13 @@ constexpr std::array<Shape, 17> SHAPES{{
     {"shard", draw_shard},
 }};
 
-// The tint's opacity: a fourth number of a well-formed `tint` list, else opaque.
-float tint_alpha(const json::Json& item) {
-    const json::Json& tint = json::member(item, "tint");
-    if (!tint.is_array() || tint.size() < 4) return 1.0f;
-    for (size_t i = 0; i < 3; ++i) {
-        if (!json::to_real(tint[i])) return 1.0f;
-    }
-    const auto alpha = json::to_real(tint[3]);
-    return alpha ? static_cast<float>(std::clamp(*alpha, 0.0, 1.0)) : 1.0f;
-}
-
 bool finite(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
 }  // namespace
 
-void draw_icon(engine::DrawList& canvas, const engine::json::Json& item, engine::Vec2 center, float scale) {
+void draw_icon(engine::DrawList& canvas, const Item& item, engine::Vec2 center, float scale) {
     // A zero, negative or non-finite scale (or one so large that the farthest point overflows)
     // would put collapsed or NaN geometry into the list; such an icon has no size to show.
     if (!std::isfinite(scale) || !(scale > 0.0f) || !finite(center)) return;
@@ -254,15 +242,14 @@ void draw_icon(engine::DrawList& canvas, const engine::json::Json& item, engine:
         !finite(center - Vec2{ICON_CELL, ICON_CELL} * scale))
         return;
 
-    const float alpha = tint_alpha(item);
-    const Color tint = tint_of(item).with_alpha(alpha);
+    const float alpha = std::clamp(item.tint.a, 0.0f, 1.0f);
+    const Color tint = item.tint.with_alpha(alpha);
     const Palette palette{tint, tint.darkened(0.45f), tint.lightened(0.3f),
                           rarity_color(item).with_alpha(alpha)};
 
-    const std::string shape = json::get_string(item, "shape");
     Drawing drawing = draw_square;
     for (const Shape& s : SHAPES) {
-        if (s.name == shape) {
+        if (s.name == item.shape) {
             drawing = s.draw;
             break;
         }

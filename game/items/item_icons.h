@@ -1,9 +1,9 @@
 #pragma once
 // Item icons: items have no image files, so every icon is drawn as flat vector shapes from the
 // item's `shape`, `tint` and rarity into the draw list of the control that shows it.
-#include "engine/io/json.h"
 #include "engine/math/vec2.h"
 #include "engine/ui/draw_list.h"
+#include "game/items/item.h"
 
 namespace game::Items {
 
@@ -12,11 +12,10 @@ inline constexpr float ICON_CELL = 48.0f;
 
 // Draws the icon for `item` (only `shape`, `tint` and `rarity` are read) centred on `center`.
 // Every offset, radius, size and line width is multiplied by `scale`. A shape the icon table does
-// not know, or none (currencies), draws the 20 × 20 square in the tint. The tint is white when
-// absent; a fourth number in `tint` is its opacity, which every tint-derived colour keeps.
+// not know, or none (currencies), draws the 20 × 20 square in the tint. Every tint-derived colour
+// keeps the tint's opacity.
 // Nothing is drawn for a scale that is not a positive finite number or a non-finite centre, so
 // no degenerate or NaN geometry ever reaches the list.
-void draw_icon(engine::DrawList& canvas, const engine::json::Json& item, engine::Vec2 center,
-               float scale = 1.0f);
+void draw_icon(engine::DrawList& canvas, const Item& item, engine::Vec2 center, float scale = 1.0f);
 
 }  // namespace game::Items

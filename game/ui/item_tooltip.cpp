@@ -10,7 +10,6 @@
 namespace game {
 
 using engine::Vec2;
-namespace json = engine::json;
 
 namespace {
 
@@ -47,14 +46,14 @@ ItemTooltip::ItemTooltip() : engine::PanelContainer("ItemTooltip") {
     hide();
 }
 
-void ItemTooltip::show_item(const json::Json& item, engine::Control* anchor, bool place_left,
+void ItemTooltip::show_item(const Item& item, engine::Control* anchor, bool place_left,
                             const std::string& action) {
-    _name->set_text(json::get_string(item, "name"));
+    _name->set_text(item.name);
     _name->set_font_color(Items::rarity_color(item));
     _type->set_text(Items::type_name(item));
 
-    std::string body =
-        json::has(item, "stats") ? join_lines(Items::stats_of(item)) : json::get_string(item, "description");
+    // Only gear carries stat lines; the other kinds are described.
+    std::string body = Items::is_equipment(item) ? join_lines(item.stats) : item.description;
     if (!action.empty()) {
         if (!body.empty()) body += '\n';
         body += action;

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "engine/core/node.h"
-#include "engine/io/json.h"
 #include "engine/math/color.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/control.h"
 #include "engine/ui/label.h"
+#include "game/items/item.h"
 
 namespace game {
 
@@ -30,7 +30,7 @@ public:
 
     // Fills the tooltip from `item` and shows it beside `anchor` (on its left when `place_left`);
     // `action` is a last hint line, none when empty. May be called again while shown.
-    void show_item(const engine::json::Json& item, engine::Control* anchor, bool place_left,
+    void show_item(const Item& item, engine::Control* anchor, bool place_left,
                    const std::string& action = "");
     // Hides it and forgets the anchor.
     void hide_item();

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/vec2.h"
-#include "engine/render/texture.h"
+#include "engine/text/font.h"
 #include "engine/ui/draw_list.h"
-#include "engine/ui/font.h"
 
 namespace game::Ornate {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/render/image.h"
-#include "engine/ui/font.h"
+#include "engine/gfx/image.h"
+#include "engine/text/font.h"
 #include "game/ui/ornate.h"
 
 namespace game::Widgets {

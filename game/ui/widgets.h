@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/gfx/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/vec2.h"
-#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/control.h"

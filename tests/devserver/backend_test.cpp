@@ -14,6 +14,7 @@
 #include "game/generated/content.h"
 #include "support/temp_dir.h"
 #include "tools/devserver/backend.h"
+#include "tools/devserver/crypto.h"
 #include "tools/devserver/item_maker.h"
 #include "tools/devserver/state.h"
 
@@ -467,8 +468,8 @@ TEST_F(DevserverBackendTest, RefusedActionsAnswerTheirStatusAndChangeNothing) {
     const Setup odd_items = [](devserver::State& state, devserver::Account& demo) {
         // Gear of a slot nobody knows, a quest item without a teleport, one in the chest.
         devserver::Rng rng(1);
-        Json boots = devserver::make_equipment(state.take_item_id(), "hat", "Cap", 0, rng);
-        boots["slot"] = "boots";
+        devserver::StoredItem boots = *devserver::make_equipment(state.take_item_id(), "hat", "Cap", 0, rng);
+        boots.slot = "boots";
         demo.bag.push_back(boots);
         demo.bag.push_back(devserver::make_quest_item(state.take_item_id(), "no_such_quest"));
         demo.storage.push_back(devserver::make_consumable_item("chest-1", "raw_fish"));
@@ -692,6 +693,59 @@ TEST_F(DevserverBackendTest, StateSurvivesARestartButTokensDoNot) {
     EXPECT_EQ(sign_in("demo", "demo"), "");
     _token = sign_in("demo", "changed");
     EXPECT_EQ(get("/inventory"), inventory);
+}
+
+// A state file as earlier runs wrote it, with item keys this backend does not know: it loads,
+// serves those keys, and keeps them through every later save.
+TEST_F(DevserverBackendTest, ExistingStateFilesLoadAndKeepUnknownItemKeys) {
+    const auto password = devserver::crypto::hash_password("demo");
+    ASSERT_TRUE(password.has_value());
+    const Json musket = engine::json::parse(
+        R"({"id":"i1","type":"equipment","name":"Dread Musket","rarity":2,"tint":[0.46,0.34,0.22],
+            "slot":"gun","base":"Musket","shape":"musket","stats":["+5 Fire damage"],
+            "sockets":[1,{"gem":"ruby"}],"crafted_by":"ann"})");
+    const Json pistol = engine::json::parse(
+        R"({"id":"i2","type":"equipment","name":"Pistol","rarity":0,"tint":[0.52,0.5,0.5],"slot":"gun",
+            "base":"Pistol","shape":"pistol","stats":["+4 Fire damage"],"bound":true})");
+    const Json shard =
+        engine::json::parse(R"({"id":"i3","type":"quest","quest":"demonic_village_shard","charges":2})");
+    const Json fish = engine::json::parse(R"({"id":"i4","type":"consumable","consumable":"raw_fish"})");
+    const Json chest = engine::json::parse(
+        R"({"id":"i5","type":"consumable","consumable":"raw_fish","caught":{"where":"pier"}})");
+    const Json document = {
+        {"format", 1},
+        {"next_item_id", 6},
+        {"accounts",
+         {{"demo",
+           {{"password",
+             {{"salt", password->salt}, {"hash", password->hash}, {"iterations", password->iterations}}},
+            {"purse", {{"bronze", 7}, {"silver", 0}, {"gold", 1}}},
+            {"level", 3},
+            {"xp", 40},
+            {"bag", {musket, shard, fish}},
+            {"equipped", {{"gun", pistol}}},
+            {"storage", {chest}},
+            {"versions", {{"purse", 2}, {"progress", 3}, {"inventory", 4}}}}}}}};
+    ASSERT_TRUE(engine::files::write_text_atomic(_state_path, engine::json::dump(document, 1)));
+
+    start_signed_in();
+    EXPECT_EQ(_backend->load_result(), devserver::State::Load::LOADED);
+    EXPECT_EQ(get("/inventory"), (Json{{"version", 4},
+                                       {"bag", {musket, shard, fish}},
+                                       {"equipped", {{"gun", pistol}}},
+                                       {"storage", {chest}}}));
+
+    // A change is saved with everything else as it was.
+    ASSERT_EQ(post("/inventory/equip", {{"index", 0}}).status, 200);
+    ASSERT_EQ(post("/inventory/discard", {{"index", 2}, {"id", "i4"}}).status, 200);
+    _backend.reset();
+    const Json saved = engine::json::parse(*engine::files::read_text(_state_path));
+    const Json& demo = saved["accounts"]["demo"];
+    EXPECT_EQ(demo["bag"], (Json{pistol, shard}));
+    EXPECT_EQ(demo["equipped"], (Json{{"gun", musket}}));
+    EXPECT_EQ(demo["storage"], Json::array({chest}));
+    EXPECT_EQ(demo["password"], document["accounts"]["demo"]["password"]);
+    EXPECT_EQ(saved["next_item_id"], 6);
 }
 
 TEST_F(DevserverBackendTest, CorruptStateFileIsMovedAsideNotLost) {

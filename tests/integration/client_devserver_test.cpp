@@ -12,6 +12,7 @@
 #include "game/api/auth.h"
 #include "game/api/client.h"
 #include "game/api/economy.h"
+#include "game/items/items.h"
 #include "game/party/party.h"
 #include "game/session.h"
 
@@ -61,6 +62,20 @@ TEST_F(ClientAgainstDevserver, SignInAndTheThreeMirrors) {
     EXPECT_GE(session.inventory_version, 0);
     EXPECT_EQ(session.equipped.count("gun"), 1u);
     EXPECT_FALSE(session.bag.empty());
+    // The mirrors hold typed records read from the backend's item form.
+    const game::Item& pistol = session.equipped["gun"];
+    EXPECT_EQ(pistol.type, game::ItemType::EQUIPMENT);
+    EXPECT_EQ(pistol.base, "Pistol");
+    EXPECT_EQ(pistol.shape, "pistol");
+    EXPECT_FALSE(pistol.uid.empty());
+    EXPECT_FALSE(pistol.stats.empty());
+    EXPECT_TRUE(game::Items::has_item(session.bag, "demonic_village_shard"));
+    for (const game::Item& item : session.bag) {
+        if (game::Items::is_quest(item)) {
+            EXPECT_EQ(game::Items::teleport_target(item), "demonic_village");
+        }
+        EXPECT_TRUE(item.extra.empty()) << item.name;  // the backend sends no keys the client ignores
+    }
 
     // An older reply arriving late changes nothing.
     const auto bag_size = session.bag.size();
@@ -79,22 +94,22 @@ TEST_F(ClientAgainstDevserver, EquipAndUnequipRoundTrip) {
     // Find a gun in the bag and wear it; the worn one takes its place.
     int64_t index = -1;
     for (size_t i = 0; i < session.bag.size(); ++i)
-        if (session.bag[i].value("slot", "") == "gun") index = static_cast<int64_t>(i);
+        if (session.bag[i].slot == "gun") index = static_cast<int64_t>(i);
     ASSERT_GE(index, 0);
-    const std::string new_gun = session.bag[index]["uid"];
-    const std::string old_gun = session.equipped["gun"]["uid"];
+    const std::string new_gun = session.bag[index].uid;
+    const std::string old_gun = session.equipped["gun"].uid;
     const int64_t version_before = session.inventory_version;
 
     int code = -1;
     bool mirror_updated_before_callback = false;
     game::Economy::equip(screen, index, [&](int c, const Json&) {
         code = c;
-        mirror_updated_before_callback = session.equipped["gun"].value("uid", "") == new_gun;
+        mirror_updated_before_callback = session.equipped["gun"].uid == new_gun;
     });
     ASSERT_TRUE(pump([&] { return code != -1; }));
     EXPECT_EQ(code, 200);
     EXPECT_TRUE(mirror_updated_before_callback);
-    EXPECT_EQ(session.bag[index]["uid"], old_gun);
+    EXPECT_EQ(session.bag[index].uid, old_gun);
     EXPECT_GT(session.inventory_version, version_before);
 
     code = -1;
@@ -104,7 +119,7 @@ TEST_F(ClientAgainstDevserver, EquipAndUnequipRoundTrip) {
     EXPECT_EQ(code, 200);
     EXPECT_EQ(session.equipped.count("gun"), 0u);
     EXPECT_EQ(session.bag.size(), bag_before + 1);
-    EXPECT_EQ(session.bag.back()["uid"], new_gun);
+    EXPECT_EQ(session.bag.back().uid, new_gun);
 
     // Nothing worn there any more: a refused precondition, and the mirror stays.
     code = -1;

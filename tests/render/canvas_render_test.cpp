@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/core/node.h"
-#include "engine/render/canvas_renderer.h"
-#include "engine/render/shader_program.h"
-#include "engine/render/texture.h"
+#include "engine/gfx/shader_program.h"
+#include "engine/gfx/texture.h"
+#include "engine/text/font.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/canvas_layer.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
-#include "engine/ui/font.h"
 #include "render/render_harness.h"
 #include "support/painter.h"
 #include "support/pixel_probes.h"

@@ -17,7 +17,7 @@
 #include "engine/render/renderer3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/world3d.h"
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 #include "render/render_harness.h"
 
 namespace {

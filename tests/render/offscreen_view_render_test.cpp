@@ -10,7 +10,6 @@
 #include "engine/core/node.h"
 #include "engine/io/resources.h"
 #include "engine/render/camera3d.h"
-#include "engine/render/canvas_renderer.h"
 #include "engine/render/label3d.h"
 #include "engine/render/light3d.h"
 #include "engine/render/mesh_instance.h"
@@ -20,6 +19,7 @@
 #include "engine/render/standard_material.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/canvas_layer.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "render/render_harness.h"
 #include "support/painter.h"
@@ -78,7 +78,7 @@ protected:
         layer->emplace_child<test_support::Painter>(
             [this, whole](engine::DrawList& l) {
                 l.rect(whole, UI_BACKGROUND);
-                view->draw(l, PREVIEW);
+                if (view->has_picture()) l.texture_rect(view->texture(), PREVIEW);
             },
             whole);
         engine::CanvasTessellator tess;

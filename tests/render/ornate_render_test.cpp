@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/node.h"
-#include "engine/render/canvas_renderer.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/canvas_layer.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "game/generated/content.h"
 #include "game/items/item_icons.h"
@@ -118,27 +118,26 @@ void draw_sheet(DrawList& l) {
             const Rect2 cell{25 + 50 * static_cast<float>(i), 320 + 50 * static_cast<float>(rarity), 48, 48};
             const Rect2 hole = Ornate::frame(l, cell, 2);
             l.rect(hole, WELL_FILL);
-            const Json item = {
-                {"type", "equipment"},
-                {"shape", test_support::ICON_SHAPES[i]},
-                {"rarity", rarity},
-                {"tint", game::Items::tint_json(test_support::icon_tint(test_support::ICON_SHAPES[i]))}};
+            const game::Item item{.rarity = rarity,
+                                  .tint = test_support::icon_tint(test_support::ICON_SHAPES[i]),
+                                  .shape = std::string(test_support::ICON_SHAPES[i])};
             l.rect_outline(hole, game::Items::rarity_color(item), 1);
             game::Items::draw_icon(l, item, cell.center(), cell.size.x / game::Items::ICON_CELL);
         }
     }
     // Half-size icons, a translucent one, the fallback square, and the degenerate scales (nothing).
     for (size_t i = 0; i < test_support::ICON_SHAPES.size(); ++i) {
-        const Json item = {
-            {"shape", test_support::ICON_SHAPES[i]},
-            {"rarity", 3},
-            {"tint", game::Items::tint_json(test_support::icon_tint(test_support::ICON_SHAPES[i]))}};
+        const game::Item item{.rarity = 3,
+                              .tint = test_support::icon_tint(test_support::ICON_SHAPES[i]),
+                              .shape = std::string(test_support::ICON_SHAPES[i])};
         game::Items::draw_icon(l, item, {37 + 26 * static_cast<float>(i), 535}, 0.5f);
     }
-    game::Items::draw_icon(l, Json{{"shape", "wizard"}, {"tint", {0.3, 0.5, 0.9, 0.4}}}, {500, 535});
+    game::Items::draw_icon(l, game::Item{.tint = Color{0.3f, 0.5f, 0.9f, 0.4f}, .shape = "wizard"},
+                           {500, 535});
     game::Items::draw_icon(l, game::Items::make_currency("gold", 5), {540, 535});
-    game::Items::draw_icon(l, Json{{"shape", "cap"}}, {580, 535}, 0.0f);
-    game::Items::draw_icon(l, Json{{"shape", "cap"}}, {620, 535}, std::numeric_limits<float>::quiet_NaN());
+    game::Items::draw_icon(l, game::Item{.shape = "cap"}, {580, 535}, 0.0f);
+    game::Items::draw_icon(l, game::Item{.shape = "cap"}, {620, 535},
+                           std::numeric_limits<float>::quiet_NaN());
 }
 
 TEST(OrnateRender, EveryPrimitiveAndIconInOneFrame) {

@@ -20,7 +20,7 @@
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/world3d.h"
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 #include "game/dungeon/map_view.h"
 #include "game/vfx/vfx.h"
 #include "game/world/camera_rig.h"

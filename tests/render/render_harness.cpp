@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/gl_frame.h"
+#include "engine/gfx/gl_frame.h"
 
 #ifndef HOLLOWQUINCE_RENDER_OUT
 #define HOLLOWQUINCE_RENDER_OUT "render-out"

@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/gfx/image.h"
 #include "engine/math/color.h"
 #include "engine/platform/sdl_window.h"
-#include "engine/render/image.h"
 
 namespace engine::test {
 

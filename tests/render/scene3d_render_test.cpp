@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/gl_frame.h"
+#include "engine/gfx/texture.h"
 #include "engine/io/resources.h"
 #include "engine/render/animation_player.h"
 #include "engine/render/camera3d.h"
 #include "engine/render/color_space.h"
-#include "engine/render/gl_frame.h"
 #include "engine/render/light3d.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_instance.h"
@@ -26,7 +27,6 @@
 #include "engine/render/shader_material.h"
 #include "engine/render/skeleton.h"
 #include "engine/render/standard_material.h"
-#include "engine/render/texture.h"
 #include "engine/render/world3d.h"
 #include "render/render_harness.h"
 #include "support/color_checks.h"

@@ -17,9 +17,9 @@
 #include "engine/core/service.h"
 #include "engine/input/events.h"
 #include "engine/input/input.h"
-#include "engine/render/canvas_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_layer.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/color_rect.h"
@@ -64,7 +64,7 @@ const Color BACKGROUND{0.13f, 0.12f, 0.13f, 1};
 // One item icon, drawn to fit the control.
 class IconCell : public Control {
 public:
-    explicit IconCell(Json item) : Control("Icon"), _item(std::move(item)) {
+    explicit IconCell(game::Item item) : Control("Icon"), _item(std::move(item)) {
         set_custom_minimum_size({44, 44});
         set_mouse_filter(engine::MouseFilter::STOP);
     }
@@ -78,7 +78,7 @@ protected:
     }
 
 private:
-    Json _item;
+    game::Item _item;
 };
 
 // A scene with its own input, Gui and tree, rendered by one harness.
@@ -532,11 +532,8 @@ TEST(UiGalleryRender, OverlayWindowTooltipAndDialog) {
     std::vector<Widgets::Well*> slots;
     for (int rarity = 0; rarity < 4; ++rarity)
         for (const std::string& shape : test_support::ICON_SHAPES) {
-            const Json item = {{"type", "equipment"},
-                               {"name", "Item"},
-                               {"shape", shape},
-                               {"rarity", rarity},
-                               {"tint", game::Items::tint_json(test_support::icon_tint(shape))}};
+            const game::Item item{
+                .name = "Item", .rarity = rarity, .tint = test_support::icon_tint(shape), .shape = shape};
             slots.push_back(
                 grid->add_child(std::make_unique<Widgets::Well>(std::make_unique<IconCell>(item))));
         }
@@ -544,9 +541,11 @@ TEST(UiGalleryRender, OverlayWindowTooltipAndDialog) {
     window->column->add_child(UI::hint("Click an item to use it  ·  I or Esc to close", 13));
 
     auto* tooltip = g.root->emplace_child<game::ItemTooltip>();
-    const Json cap = {{"type", "equipment"}, {"name", "Gilded Tricorne"},
-                      {"slot", "hat"},       {"rarity", 3},
-                      {"shape", "tricorne"}, {"stats", {"+12 Max Life", "+4% Move Speed", "+2 Armor"}}};
+    const game::Item cap{.name = "Gilded Tricorne",
+                         .rarity = 3,
+                         .slot = "hat",
+                         .shape = "tricorne",
+                         .stats = {"+12 Max Life", "+4% Move Speed", "+2 Armor"}};
     g.gui.update_layout();
     Widgets::Well* anchor =
         slots[3 * test_support::ICON_SHAPES.size() + test_support::ICON_SHAPES.size() - 1];

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/gfx/gl_frame.h"
+#include "engine/gfx/gl_resources.h"
+#include "engine/gfx/gl_texture.h"
+#include "engine/gfx/shader_program.h"
+#include "engine/gfx/texture.h"
 #include "engine/io/files.h"
 #include "engine/platform/sdl_window.h"
-#include "engine/render/gl_frame.h"
-#include "engine/render/gl_resources.h"
-#include "engine/render/gl_texture.h"
-#include "engine/render/shader_program.h"
-#include "engine/render/texture.h"
 #include "render/render_harness.h"
 
 namespace {

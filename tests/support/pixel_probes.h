@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/math/color.h"
-#include "engine/render/image.h"
+#include "engine/gfx/image.h"
 #include "support/color_checks.h"
 
 namespace test_support {

@@ -76,11 +76,6 @@ void bump(int64_t& version) {
     if (version < std::numeric_limits<int64_t>::max()) ++version;
 }
 
-bool same_id(const Json& item, const std::string& id) {
-    const Json& v = json::member(item, "id");
-    return v.is_string() && v.get_ref<const std::string&>() == id;
-}
-
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -165,11 +160,11 @@ Json progress_reply(const Account& a) {
 
 Json inventory_reply(const Account& a) {
     Json bag = Json::array();
-    for (const Json& item : a.bag) bag.push_back(item);
+    for (const StoredItem& item : a.bag) bag.push_back(to_json(item));
     Json equipped = Json::object();
-    for (const auto& [slot, item] : a.equipped) equipped[slot] = item;
+    for (const auto& [slot, item] : a.equipped) equipped[slot] = to_json(item);
     Json storage = Json::array();
-    for (const Json& item : a.storage) storage.push_back(item);
+    for (const StoredItem& item : a.storage) storage.push_back(to_json(item));
     return Json{{"version", a.inventory_version}, {"bag", bag}, {"equipped", equipped}, {"storage", storage}};
 }
 
@@ -358,12 +353,10 @@ Reply Backend::post_equip(Call& call) {
     if (!index) return status(STATUS_BAD_REQUEST);
     Account& a = *call.account;
     if (*index >= a.bag.size()) return status(STATUS_CONFLICT);
-    const Json& item = a.bag[*index];
-    const std::string slot = json::get_string(item, "slot");
-    if (json::get_string(item, "type") != Content::TYPE_EQUIPMENT || !Content::find_slot(slot)) {
-        return status(STATUS_CONFLICT);
-    }
-    Json taken = std::move(a.bag[*index]);
+    const StoredItem& item = a.bag[*index];
+    const std::string slot = item.slot;
+    if (item.type != Content::TYPE_EQUIPMENT || !Content::find_slot(slot)) return status(STATUS_CONFLICT);
+    StoredItem taken = std::move(a.bag[*index]);
     auto worn = a.equipped.find(slot);
     if (worn != a.equipped.end()) {
         // A swap: the worn item takes the bag position, so no room is needed.
@@ -397,7 +390,7 @@ Reply Backend::post_discard(Call& call) {
     auto id = read_string(call.body, "id");
     if (!index || !id) return status(STATUS_BAD_REQUEST);
     Account& a = *call.account;
-    if (*index >= a.bag.size() || !same_id(a.bag[*index], *id)) return status(STATUS_CONFLICT);
+    if (*index >= a.bag.size() || a.bag[*index].id != *id) return status(STATUS_CONFLICT);
     a.bag.erase(a.bag.begin() + static_cast<std::ptrdiff_t>(*index));
     bump(a.inventory_version);
     call.changed = true;
@@ -409,7 +402,7 @@ Reply Backend::post_store(Call& call) {
     auto id = read_string(call.body, "id");
     if (!index || !id) return status(STATUS_BAD_REQUEST);
     Account& a = *call.account;
-    if (*index >= a.bag.size() || !same_id(a.bag[*index], *id)) return status(STATUS_CONFLICT);
+    if (*index >= a.bag.size() || a.bag[*index].id != *id) return status(STATUS_CONFLICT);
     if (a.storage.size() >= STORAGE_CAPACITY) return status(STATUS_NO_ROOM);
     a.storage.push_back(std::move(a.bag[*index]));
     a.bag.erase(a.bag.begin() + static_cast<std::ptrdiff_t>(*index));
@@ -423,7 +416,7 @@ Reply Backend::post_retrieve(Call& call) {
     auto id = read_string(call.body, "id");
     if (!index || !id) return status(STATUS_BAD_REQUEST);
     Account& a = *call.account;
-    if (*index >= a.storage.size() || !same_id(a.storage[*index], *id)) return status(STATUS_CONFLICT);
+    if (*index >= a.storage.size() || a.storage[*index].id != *id) return status(STATUS_CONFLICT);
     if (a.bag.size() >= BAG_CAPACITY) return status(STATUS_NO_ROOM);
     a.bag.push_back(std::move(a.storage[*index]));
     a.storage.erase(a.storage.begin() + static_cast<std::ptrdiff_t>(*index));
@@ -437,9 +430,9 @@ Reply Backend::post_use(Call& call) {
     if (!index) return status(STATUS_BAD_REQUEST);
     Account& a = *call.account;
     if (*index >= a.bag.size()) return status(STATUS_CONFLICT);
-    const Json& item = a.bag[*index];
-    if (json::get_string(item, "type") != Content::TYPE_QUEST) return status(STATUS_CONFLICT);
-    const Content::ContentItem* quest = Content::find_quest_item(json::get_string(item, "quest"));
+    const StoredItem& item = a.bag[*index];
+    if (item.type != Content::TYPE_QUEST) return status(STATUS_CONFLICT);
+    const Content::ContentItem* quest = Content::find_quest_item(item.quest);
     if (!quest || quest->teleport.empty()) return status(STATUS_CONFLICT);
     const std::string teleport(quest->teleport);
     a.bag.erase(a.bag.begin() + static_cast<std::ptrdiff_t>(*index));

@@ -9,7 +9,6 @@
 namespace devserver {
 
 namespace Content = game::Content;
-using engine::json::Json;
 
 namespace {
 
@@ -53,8 +52,8 @@ std::string stat_line(std::string_view text, int64_t amount) {
     return out;
 }
 
-Json make_equipment(std::string id, const Content::Slot& slot, const Content::Base& base, int rarity,
-                    Rng& rng) {
+StoredItem make_equipment(std::string id, const Content::Slot& slot, const Content::Base& base, int rarity,
+                          Rng& rng) {
     rarity = std::clamp(rarity, 0, static_cast<int>(Content::RARITIES.size()) - 1);
     const Content::Rarity& r = Content::RARITIES[static_cast<size_t>(rarity)];
     std::string name(base.base);
@@ -68,48 +67,53 @@ Json make_equipment(std::string id, const Content::Slot& slot, const Content::Ba
     std::shuffle(order.begin(), order.end(), rng);
     order.resize(std::min(order.size(), stat_count(rarity, rng)));
     std::sort(order.begin(), order.end());
-    Json stats = Json::array();
+    StoredItem item;
+    item.id = std::move(id);
+    item.type = Content::TYPE_EQUIPMENT;
+    item.name = std::move(name);
+    item.rarity = rarity;
+    item.tint = {tidy(base.tint.r), tidy(base.tint.g), tidy(base.tint.b)};
+    item.slot = slot.id;
+    item.base = base.base;
+    item.shape = base.shape;
     std::uniform_int_distribution<int> amount(Content::STAT_AMOUNT_MIN, Content::STAT_AMOUNT_MAX);
-    for (size_t i : order) stats.push_back(stat_line(slot.stats[i].text, amount(rng)));
-
-    return Json{
-        {"id", std::move(id)},
-        {"type", Content::TYPE_EQUIPMENT},
-        {"name", name},
-        {"rarity", rarity},
-        {"tint", Json::array({tidy(base.tint.r), tidy(base.tint.g), tidy(base.tint.b)})},
-        {"slot", slot.id},
-        {"base", base.base},
-        {"shape", base.shape},
-        {"stats", stats},
-    };
+    for (size_t i : order) item.stats.push_back(stat_line(slot.stats[i].text, amount(rng)));
+    return item;
 }
 
-Json make_equipment(std::string id, std::string_view slot_id, std::string_view base_name, int rarity,
-                    Rng& rng) {
+std::optional<StoredItem> make_equipment(std::string id, std::string_view slot_id, std::string_view base_name,
+                                         int rarity, Rng& rng) {
     const Content::Slot* slot = Content::find_slot(slot_id);
-    if (!slot) return Json();
+    if (!slot) return std::nullopt;
     for (const Content::Base& base : slot->bases) {
         if (base.base == base_name) return make_equipment(std::move(id), *slot, base, rarity, rng);
     }
-    return Json();
+    return std::nullopt;
 }
 
-Json make_quest_item(std::string id, std::string_view quest_id) {
-    return Json{{"id", std::move(id)}, {"type", Content::TYPE_QUEST}, {"quest", quest_id}};
+StoredItem make_quest_item(std::string id, std::string_view quest_id) {
+    StoredItem item;
+    item.id = std::move(id);
+    item.type = Content::TYPE_QUEST;
+    item.quest = quest_id;
+    return item;
 }
 
-Json make_consumable_item(std::string id, std::string_view consumable_id) {
-    return Json{{"id", std::move(id)}, {"type", Content::TYPE_CONSUMABLE}, {"consumable", consumable_id}};
+StoredItem make_consumable_item(std::string id, std::string_view consumable_id) {
+    StoredItem item;
+    item.id = std::move(id);
+    item.type = Content::TYPE_CONSUMABLE;
+    item.consumable = consumable_id;
+    return item;
 }
 
 void give_starter_kit(Account& account, State& state, Rng& rng) {
     auto add_worn = [&](std::string_view slot, std::string_view base) {
-        Json item = make_equipment(state.take_item_id(), slot, base, 0, rng);
-        if (item.is_object()) account.equipped[std::string(slot)] = std::move(item);
+        auto item = make_equipment(state.take_item_id(), slot, base, 0, rng);
+        if (item) account.equipped[std::string(slot)] = std::move(*item);
     };
-    auto add_bag = [&](Json item) {
-        if (item.is_object() && account.bag.size() < BAG_CAPACITY) account.bag.push_back(std::move(item));
+    auto add_bag = [&](std::optional<StoredItem> item) {
+        if (item && account.bag.size() < BAG_CAPACITY) account.bag.push_back(std::move(*item));
     };
     account.bag.clear();
     account.equipped.clear();

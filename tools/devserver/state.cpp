@@ -21,24 +21,21 @@ namespace {
 constexpr int64_t FORMAT = 1;
 constexpr int64_t INT_MAX64 = std::numeric_limits<int64_t>::max();
 
-Json items_to_json(const std::vector<Json>& items) {
+Json items_to_json(const std::vector<StoredItem>& items) {
     Json list = Json::array();
-    for (const Json& item : items) list.push_back(item);
+    for (const StoredItem& item : items) list.push_back(to_json(item));
     return list;
 }
 
-// An item read back from the file must at least carry a text id and a text type: every
-// action finds items by id, and the rest is passed through as it was written.
-bool sound_item(const Json& item) {
-    return item.is_object() && json::member(item, "id").is_string() && json::member(item, "type").is_string();
-}
-
-bool read_items(const Json& list, size_t capacity, std::vector<Json>& out) {
+// An item read back from the file must at least carry a text id and a text type (every action
+// finds items by id); keys the backend does not read are written back as they were.
+bool read_items(const Json& list, size_t capacity, std::vector<StoredItem>& out) {
     if (!list.is_array() || list.size() > capacity) return false;
     out.clear();
-    for (const Json& item : list) {
-        if (!sound_item(item)) return false;
-        out.push_back(item);
+    for (const Json& raw : list) {
+        auto item = stored_item(raw);
+        if (!item) return false;
+        out.push_back(std::move(*item));
     }
     return true;
 }
@@ -52,7 +49,7 @@ bool read_count(const Json& object, std::string_view key, int64_t lo, int64_t& o
 
 Json account_to_json(const Account& a) {
     Json equipped = Json::object();
-    for (const auto& [slot, item] : a.equipped) equipped[slot] = item;
+    for (const auto& [slot, item] : a.equipped) equipped[slot] = to_json(item);
     return Json{
         {"password",
          {{"salt", a.password.salt}, {"hash", a.password.hash}, {"iterations", a.password.iterations}}},
@@ -92,8 +89,9 @@ std::optional<Account> account_from_json(const Json& j) {
     const Json& equipped = json::member(j, "equipped");
     if (!equipped.is_object()) return std::nullopt;
     for (auto it = equipped.begin(); it != equipped.end(); ++it) {
-        if (!sound_item(it.value())) return std::nullopt;
-        a.equipped[it.key()] = it.value();
+        auto item = stored_item(it.value());
+        if (!item) return std::nullopt;
+        a.equipped[it.key()] = std::move(*item);
     }
     const Json& versions = json::member(j, "versions");
     if (!read_count(versions, "purse", 0, a.purse_version) ||

@@ -12,6 +12,7 @@
 
 #include "engine/io/json.h"
 #include "tools/devserver/crypto.h"
+#include "tools/devserver/stored_item.h"
 
 namespace devserver {
 
@@ -27,15 +28,15 @@ struct Purse {
     bool operator==(const Purse&) const = default;
 };
 
-// One player. Items are `server_item` objects exactly as they go on the wire.
+// One player.
 struct Account {
     crypto::PasswordHash password;
     Purse purse;
     int64_t level = 1;
     int64_t xp = 0;
-    std::vector<Json> bag;
-    std::map<std::string, Json> equipped;  // slot id -> item
-    std::vector<Json> storage;
+    std::vector<StoredItem> bag;
+    std::map<std::string, StoredItem> equipped;  // slot id -> item
+    std::vector<StoredItem> storage;
     // Each section's version goes up by one with every change of that section.
     int64_t purse_version = 0;
     int64_t progress_version = 0;

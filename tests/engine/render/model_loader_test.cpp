@@ -7,14 +7,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/log.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/texture.h"
 #include "engine/io/files.h"
 #include "engine/io/resources.h"
 #include "engine/render/aabb.h"
 #include "engine/render/gltf_loader.h"
-#include "engine/render/image.h"
 #include "engine/render/model.h"
 #include "engine/render/standard_material.h"
-#include "engine/render/texture.h"
 #include "model_test_glb.h"
 #include "support/temp_dir.h"
 

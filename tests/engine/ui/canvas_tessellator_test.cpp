@@ -11,7 +11,7 @@
 
 #include "canvas_test_util.h"
 #include "engine/core/node.h"
-#include "engine/render/texture.h"
+#include "engine/gfx/texture.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/canvas_layer.h"
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gfx/texture.h"
 #include "engine/math/vec2.h"
-#include "engine/render/texture.h"
+#include "engine/text/font.h"
 #include "engine/ui/canvas_tessellator.h"
-#include "engine/ui/font.h"
 
 namespace canvas_test {
 

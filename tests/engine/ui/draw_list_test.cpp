@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/render/texture.h"
+#include "engine/gfx/texture.h"
 
 namespace {
 

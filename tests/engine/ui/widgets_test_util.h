@@ -9,11 +9,11 @@
 #include <variant>
 #include <vector>
 
-#include "engine/render/texture.h"
+#include "engine/gfx/texture.h"
+#include "engine/text/font.h"
+#include "engine/text/utf8.h"
 #include "engine/ui/control.h"
 #include "engine/ui/draw_list.h"
-#include "engine/ui/font.h"
-#include "engine/ui/utf8.h"
 #include "tests/engine/ui/control_test_util.h"
 
 namespace widgets_test {

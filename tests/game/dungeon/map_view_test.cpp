@@ -11,6 +11,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/node.h"
+#include "engine/gfx/shader_program.h"
 #include "engine/io/resources.h"
 #include "engine/render/label3d.h"
 #include "engine/render/light3d.h"
@@ -18,7 +19,6 @@
 #include "engine/render/mesh_instance.h"
 #include "engine/render/multimesh.h"
 #include "engine/render/shader_material.h"
-#include "engine/render/shader_program.h"
 #include "game/dungeon/exit_portal.h"
 #include "game/dungeon/map_view.h"
 #include "game/dungeon/views.h"
@@ -183,7 +183,8 @@ private:
 
 TEST_F(MapViewTest, BuildKeepsMapAndPaletteAndBuildsOnce) {
     game::DungeonMap map = dungeon_test::map_from_art({"###", "#.#", "###"});
-    auto palette = std::make_shared<const game::Palette>(game::Palette{{"ambient", 0.5}});
+    auto palette =
+        std::make_shared<const game::Palette>(game::Palette{{game::PaletteKey::AMBIENT_ENERGY, 0.5}});
     ProbeView view;
     EXPECT_EQ(view.name(), "View");
     EXPECT_FALSE(view.built());

@@ -18,7 +18,6 @@ namespace {
 using engine::Color;
 using engine::DrawList;
 using engine::Vec2;
-using engine::json::Json;
 using test_support::expect_color;
 namespace draw = engine::draw;
 
@@ -71,13 +70,11 @@ std::vector<Prim> flatten(const DrawList& list) {
     return out;
 }
 
-Json item_of(const std::string& shape, Json tint = Json::array({0.5, 0.4, 0.2}), int rarity = 0) {
-    Json item = {{"type", "equipment"}, {"shape", shape}, {"rarity", rarity}};
-    if (!tint.is_null()) item["tint"] = tint;
-    return item;
+game::Item item_of(const std::string& shape, Color tint = Color{0.5f, 0.4f, 0.2f}, int rarity = 0) {
+    return game::Item{.rarity = rarity, .tint = tint, .shape = shape};
 }
 
-std::vector<Prim> icon(const Json& item, Vec2 center = {0, 0}, float scale = 1.0f) {
+std::vector<Prim> icon(const game::Item& item, Vec2 center = {0, 0}, float scale = 1.0f) {
     DrawList list;
     game::Items::draw_icon(list, item, center, scale);
     return flatten(list);
@@ -176,25 +173,24 @@ TEST(ItemIcons, UnknownOrMissingShapesFallBackToTheTintedSquare) {
     const Prim square{"rect", {{40, 40}, {60, 60}}, 0, 0, tint};
     struct Case {
         std::string what;
-        Json item;
+        game::Item item;
         Color color;
     };
-    Json no_shape = item_of("");
-    no_shape.erase("shape");
-    Json number_shape = item_of("");
-    number_shape["shape"] = 7;
+    // As the trade form arrives: the shape is whatever text the record gives.
+    auto wire = [](const char* text) { return game::Items::from_wire(engine::json::parse(text)); };
     const Case cases[] = {
-        {"no shape key", no_shape, tint},
+        {"no shape key", wire(R"({"tint":[0.5,0.4,0.2]})"), tint},
         {"empty shape", item_of(""), tint},
         {"unfamiliar shape", item_of("trident"), tint},
         {"case differs", item_of("Cap"), tint},
-        {"shape not a string", number_shape, tint},
+        {"shape not a string", wire(R"({"shape":7,"tint":[0.5,0.4,0.2]})"), tint},
+        {"shape a list", wire(R"({"shape":["cap"],"tint":[0.5,0.4,0.2]})"), tint},
         {"currency (no shape), white without a currency tint", game::Items::make_currency("copper", 3),
          Color::white()},
         {"currency with its tint", game::Items::make_currency("bronze", 3),
          game::Items::currency_tint("bronze")},
-        {"not an object", Json::array({1, 2}), Color::white()},
-        {"null", Json(), Color::white()},
+        {"not an object", wire("[1,2]"), Color::white()},
+        {"null", wire("null"), Color::white()},
     };
     for (const Case& k : cases) {
         Prim want = square;
@@ -205,7 +201,7 @@ TEST(ItemIcons, UnknownOrMissingShapesFallBackToTheTintedSquare) {
 
 TEST(ItemIcons, ColoursComeFromTintRarityAndOpacity) {
     // No tint: white, the dark parts grey 0.55, the light parts white.
-    const std::vector<Prim> cap = icon(item_of("cap", Json()));
+    const std::vector<Prim> cap = icon(item_of("cap", Color::white()));
     ASSERT_EQ(cap.size(), 4u);
     expect_color(cap[0].color, Color::white(), "untinted cap");
     expect_color(cap[1].color, Color{0.55f, 0.55f, 0.55f}, "untinted cap's brim");
@@ -214,7 +210,7 @@ TEST(ItemIcons, ColoursComeFromTintRarityAndOpacity) {
 
     // The wizard hat's dots take the rarity colour; the hat keeps its tint.
     for (int rarity = 0; rarity <= 3; ++rarity) {
-        const Json item = item_of("wizard", Json::array({0.2, 0.3, 0.8}), rarity);
+        const game::Item item = item_of("wizard", Color{0.2f, 0.3f, 0.8f}, rarity);
         const std::vector<Prim> hat = icon(item);
         ASSERT_EQ(hat.size(), 4u);
         const std::string what = "wizard of rarity " + std::to_string(rarity);
@@ -222,12 +218,12 @@ TEST(ItemIcons, ColoursComeFromTintRarityAndOpacity) {
         expect_color(hat[2].color, game::Items::rarity_color(item), what);
         expect_color(hat[3].color, game::Items::rarity_color(item), what);
     }
-    expect_color(icon(item_of("wizard", Json::array({0.2, 0.3, 0.8}), 3))[2].color, Color{0.94f, 0.52f, 0.2f},
+    expect_color(icon(item_of("wizard", Color{0.2f, 0.3f, 0.8f}, 3))[2].color, Color{0.94f, 0.52f, 0.2f},
                  "Unique dots are orange");
 
     // A translucent tint: every tint-derived colour keeps its opacity, fixed colours stay
     // opaque, the rod's line keeps its own 0.7.
-    const Json half = Json::array({0.5, 0.4, 0.2, 0.5});
+    const Color half{0.5f, 0.4f, 0.2f, 0.5f};
     struct Alpha {
         std::string shape;
         size_t index;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -28,13 +29,15 @@ const Color COMMON = Content::RARITIES[0].color;
 const Color RARE = Content::RARITIES[2].color;
 const Color UNIQUE = Content::RARITIES[3].color;
 
-// ---- from_server / from_wire -------------------------------------------------------------
+// ---- from_server / from_wire / wire_item ----------------------------------------------------
+
+using game::Item;
+using game::ItemType;
 
 struct ServerCase {
     const char* label;
     const char* raw;
-    const char* expect;  // keys that must hold exactly these values
-    Color tint;
+    Item expect;  // the whole record, `extra` included
 };
 
 void PrintTo(const ServerCase& c, std::ostream* os) {
@@ -45,76 +48,212 @@ class FromServer : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(FromServer, BuildsTheItemRecord) {
     const ServerCase& c = GetParam();
-    const Json item = Items::from_server(parse(c.raw));
-    ASSERT_TRUE(item.is_object());
-    const Json expect = parse(c.expect);
-    for (const auto& [key, value] : expect.items()) {
-        EXPECT_EQ(item.value(key, Json()), value) << "key " << key << " in " << item.dump();
-    }
-    EXPECT_EQ(Items::tint_of(item), c.tint) << item.dump();
-    EXPECT_TRUE(item.contains("uid"));
+    const Item item = Items::from_server(parse(c.raw));
+    EXPECT_EQ(item, c.expect) << Items::wire_item(item).dump() << " extra " << item.extra.dump();
 }
+
+const char* const SHARD_TEXT = "Use it to open a way to the Demonic Village. It shatters on use.";
 
 INSTANTIATE_TEST_SUITE_P(
     Items, FromServer,
     ::testing::Values(
-        // Quest items and consumables come from the content tables, whatever the record says.
+        // Quest items and consumables come from the content tables, whatever the record says; what
+        // they do not read rides along.
         ServerCase{"quest_from_table",
                    R"({"id":"u1","type":"quest","quest":"demonic_village_shard","name":"Fake","tint":[0,1,0],
                        "rarity":0,"stats":["+5 to maximum Life"]})",
-                   R"({"type":"quest","id":"demonic_village_shard","name":"Demonic Village Shard",
-                       "shape":"shard","rarity":3,"uid":"u1",
-                       "description":"Use it to open a way to the Demonic Village. It shatters on use."})",
-                   SHARD_TINT},
+                   Item{.type = ItemType::QUEST,
+                        .name = "Demonic Village Shard",
+                        .rarity = 3,
+                        .tint = SHARD_TINT,
+                        .id = "demonic_village_shard",
+                        .shape = "shard",
+                        .description = SHARD_TEXT,
+                        .uid = "u1",
+                        .extra = parse(R"({"name":"Fake","tint":[0,1,0],"rarity":0,
+                                           "stats":["+5 to maximum Life"]})")}},
         ServerCase{"consumable_from_table", R"({"id":"f9","type":"consumable","consumable":"raw_fish"})",
-                   R"({"type":"consumable","id":"raw_fish","name":"Raw Fish","shape":"fish","rarity":0,
-                       "uid":"f9"})",
-                   Color{0.56f, 0.66f, 0.72f}},
+                   Item{.type = ItemType::CONSUMABLE,
+                        .name = "Raw Fish",
+                        .tint = Color{0.56f, 0.66f, 0.72f},
+                        .id = "raw_fish",
+                        .shape = "fish",
+                        .description = std::string(Content::find_consumable("raw_fish")->description),
+                        .uid = "f9"}},
         ServerCase{"unknown_quest_id_capitalised", R"({"type":"quest","quest":"old_brass_key"})",
-                   R"({"type":"quest","id":"old_brass_key","name":"Old Brass Key","shape":"",
-                       "description":"","rarity":0,"uid":""})",
-                   WHITE},
+                   Item{.type = ItemType::QUEST, .name = "Old Brass Key", .id = "old_brass_key"}},
         ServerCase{"quest_without_quest_key", R"({"type":"quest","id":7})",
-                   R"({"type":"quest","id":"","name":"","uid":"7"})", WHITE},
+                   Item{.type = ItemType::QUEST, .uid = "7"}},
         // Currency never comes as a server item: any other type, or none, is equipment.
         ServerCase{"currency_type_is_gear",
                    R"({"id":"c1","type":"currency","name":"Cap","slot":"hat","base":"Cap","shape":"cap",
                        "rarity":1,"tint":[0.5,0.25,0.0],"stats":["+4% Armour"]})",
-                   R"({"type":"equipment","name":"Cap","slot":"hat","base":"Cap","shape":"cap","rarity":1,
-                       "stats":["+4% Armour"],"uid":"c1"})",
-                   Color{0.5f, 0.25f, 0.0f}},
-        ServerCase{"no_type_no_keys", R"({})",
-                   R"({"type":"equipment","name":"Item","slot":"","base":"","shape":"","rarity":0,
-                       "stats":[],"uid":""})",
-                   WHITE},
-        ServerCase{"two_number_tint_is_white", R"({"type":"equipment","tint":[0.2,0.3]})", R"({})", WHITE},
-        ServerCase{"non_number_tint_is_white", R"({"type":"equipment","tint":[0.2,"red",0.3]})", R"({})",
-                   WHITE},
-        ServerCase{"tint_alpha_ignored_and_clamped", R"({"type":"equipment","tint":[2,-1,0.5,0.1]})", R"({})",
-                   Color{1.0f, 0.0f, 0.5f, 1.0f}},
-        ServerCase{"rarity_text_reads_zero", R"({"type":"equipment","rarity":"x"})", R"({"rarity":0})",
-                   WHITE},
-        ServerCase{"rarity_huge_clamps_high", R"({"type":"equipment","rarity":1e300})", R"({"rarity":3})",
-                   WHITE},
-        ServerCase{"rarity_negative_clamps_low", R"({"type":"equipment","rarity":-2})", R"({"rarity":0})",
-                   WHITE},
-        ServerCase{"stats_not_a_list", R"({"type":"equipment","stats":"+5 to maximum Life"})",
-                   R"({"stats":[]})", WHITE},
-        ServerCase{"stats_entries_as_text", R"({"type":"equipment","stats":["+1 Fire damage",12,null,{}]})",
-                   R"({"stats":["+1 Fire damage","12"]})", WHITE}),
+                   Item{.type = ItemType::EQUIPMENT,
+                        .name = "Cap",
+                        .rarity = 1,
+                        .tint = Color{0.5f, 0.25f, 0.0f},
+                        .slot = "hat",
+                        .base = "Cap",
+                        .shape = "cap",
+                        .stats = {"+4% Armour"},
+                        .uid = "c1"}},
+        ServerCase{"no_type_no_keys", R"({})", Item{.name = "Item"}},
+        ServerCase{"unknown_keys_kept_for_gear",
+                   R"({"id":"g2","type":"equipment","name":"Dread Musket","sockets":[1,2],"bound":true,
+                       "meta":{"a":null}})",
+                   Item{.name = "Dread Musket",
+                        .uid = "g2",
+                        .extra = parse(R"({"sockets":[1,2],"bound":true,"meta":{"a":null}})")}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Malformed values of the keys that are read: each falls back on its own, the rest of the record
+// still counts, and nothing malformed lands in `extra` (it was read, and refused).
+struct MalformedCase {
+    const char* label;
+    const char* raw;
+    std::function<void(Item&)> expect;  // changes from a bare gear record named "Item"
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class MalformedServerItem : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedServerItem, FallsBackPerKey) {
+    Item expect{.name = "Item"};
+    GetParam().expect(expect);
+    const Item item = Items::from_server(parse(GetParam().raw));
+    EXPECT_EQ(item, expect) << Items::wire_item(item).dump() << " extra " << item.extra.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, MalformedServerItem,
+    ::testing::Values(
+        MalformedCase{"a_number", "42", [](Item&) {}},
+        MalformedCase{"a_list", R"([{"type":"quest"}])", [](Item&) {}},
+        MalformedCase{"null", "null", [](Item&) {}}, MalformedCase{"text", R"("quest")", [](Item&) {}},
+        MalformedCase{"type_not_text", R"({"type":["quest"],"name":"Cap"})", [](Item& i) { i.name = "Cap"; }},
+        MalformedCase{"type_number", R"({"type":5})", [](Item&) {}},
+        MalformedCase{"type_case_differs", R"({"type":"Quest","quest":"demonic_village_shard"})",
+                      [](Item& i) {
+                          i.extra = {{"quest", "demonic_village_shard"}};
+                      }},
+        MalformedCase{"name_null_or_list", R"({"name":null})", [](Item&) {}},
+        MalformedCase{"name_list", R"({"name":["Cap"]})", [](Item&) {}},
+        MalformedCase{"name_number_written_out", R"({"name":12})", [](Item& i) { i.name = "12"; }},
+        MalformedCase{"id_object", R"({"id":{"n":1}})", [](Item&) {}},
+        MalformedCase{"id_number", R"({"id":17})", [](Item& i) { i.uid = "17"; }},
+        MalformedCase{"slot_and_base_not_text", R"({"slot":{},"base":null,"shape":[1]})", [](Item&) {}},
+        MalformedCase{"slot_number", R"({"slot":3})", [](Item& i) { i.slot = "3"; }},
+        MalformedCase{"two_number_tint", R"({"tint":[0.2,0.3]})", [](Item&) {}},
+        MalformedCase{"tint_with_text", R"({"tint":[0.2,"red",0.3]})", [](Item&) {}},
+        MalformedCase{"tint_object", R"({"tint":{"r":0.2,"g":0.3,"b":0.4}})", [](Item&) {}},
+        MalformedCase{"tint_out_of_range_clamped_alpha_dropped", R"({"tint":[2,-1,0.5,0.1]})",
+                      [](Item& i) {
+                          i.tint = Color{1.0f, 0.0f, 0.5f, 1.0f};
+                      }},
+        MalformedCase{"rarity_text", R"({"rarity":"2"})", [](Item&) {}},
+        MalformedCase{"rarity_flag", R"({"rarity":true})", [](Item&) {}},
+        MalformedCase{"rarity_fraction_cut", R"({"rarity":2.9})", [](Item& i) { i.rarity = 2; }},
+        MalformedCase{"rarity_huge", R"({"rarity":1e300})", [](Item& i) { i.rarity = 3; }},
+        MalformedCase{"rarity_beyond_int64", R"({"rarity":18446744073709551615})",
+                      [](Item& i) { i.rarity = 3; }},
+        MalformedCase{"rarity_negative", R"({"rarity":-2})", [](Item&) {}},
+        MalformedCase{"stats_not_a_list", R"({"stats":"+5 to maximum Life"})", [](Item&) {}},
+        MalformedCase{"stats_entries_as_text", R"({"stats":["+1 Fire damage",12,null,{},[],false]})",
+                      [](Item& i) {
+                          i.stats = {"+1 Fire damage", "12", "false"};
+                      }},
+        MalformedCase{"quest_id_not_text", R"({"type":"quest","quest":{"id":"demonic_village_shard"}})",
+                      [](Item& i) { i = Item{.type = ItemType::QUEST}; }},
+        MalformedCase{"consumable_id_number", R"({"type":"consumable","consumable":5})",
+                      [](Item& i) { i = Item{.type = ItemType::CONSUMABLE, .name = "5", .id = "5"}; }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Items, FromWireIsAlwaysGearWithoutUid) {
-    const Json item = Items::from_wire(parse(
+    const Item item = Items::from_wire(parse(
         R"({"type":"quest","quest":"demonic_village_shard","id":"x","name":"Dread Musket","rarity":2,
             "slot":"gun","base":"Musket","shape":"musket","tint":[0.46,0.34,0.22],
             "stats":["+3 Fire damage"]})"));
-    EXPECT_EQ(item["type"], "equipment");
-    EXPECT_EQ(item["name"], "Dread Musket");
-    EXPECT_EQ(item["base"], "Musket");
-    EXPECT_FALSE(item.contains("uid"));
-    EXPECT_FALSE(item.contains("id"));
+    EXPECT_EQ(item.type, ItemType::EQUIPMENT);
+    EXPECT_EQ(item.name, "Dread Musket");
+    EXPECT_EQ(item.base, "Musket");
+    EXPECT_EQ(item.uid, "");
+    EXPECT_EQ(item.id, "");
     EXPECT_EQ(Items::type_name(item), "Rare Sniper");
+    // Not read, so passed on as they came; `type` is the item's own.
+    EXPECT_EQ(item.extra, parse(R"({"quest":"demonic_village_shard","id":"x"})"));
+}
+
+// What arrives with keys the client does not know goes out with them again, unchanged.
+TEST(Items, WireItemReproducesUnknownKeys) {
+    const Json unknown = parse(R"({"sockets":[1,{"gem":"ruby"}],"bound":false,"level_req":4,"note":null})");
+    struct Case {
+        const char* what;
+        Item item;
+        const char* known;  // typed keys that must come out as they stand here
+    };
+    Json server = parse(R"({"id":"g7","type":"equipment","name":"Dread Musket","rarity":2,"slot":"gun",
+                            "base":"Musket","shape":"musket","tint":[0.5,0.25,0.0],
+                            "stats":["+3 Fire damage"]})");
+    Json wire = server;
+    wire.erase("id");
+    Json quest = parse(R"({"id":"q1","type":"quest","quest":"demonic_village_shard"})");
+    server.update(unknown);
+    wire.update(unknown);
+    quest.update(unknown);
+    const Case cases[] = {
+        {"from_server gear", Items::from_server(server),
+         R"({"type":"equipment","name":"Dread Musket","rarity":2,"slot":"gun","base":"Musket",
+             "shape":"musket","tint":[0.5,0.25,0.0],"stats":["+3 Fire damage"]})"},
+        {"from_wire gear", Items::from_wire(wire),
+         R"({"type":"equipment","name":"Dread Musket","rarity":2,"slot":"gun","base":"Musket",
+             "shape":"musket","stats":["+3 Fire damage"]})"},
+        {"from_server quest item", Items::from_server(quest),
+         R"({"type":"quest","name":"Demonic Village Shard","rarity":3,"id":"demonic_village_shard",
+             "shape":"shard"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.item.extra, unknown);
+        const Json out = Items::wire_item(c.item);
+        for (const auto& [key, value] : unknown.items())
+            EXPECT_EQ(out.value(key, Json("missing")), value) << key;
+        const Json known = parse(c.known);
+        for (const auto& [key, value] : known.items()) EXPECT_EQ(out.value(key, Json()), value) << key;
+        // The backend's and the ground's ids are the client's own business.
+        EXPECT_FALSE(out.contains("uid"));
+        EXPECT_FALSE(out.contains("drop_id"));
+    }
+
+    // Gear goes round the trade form and comes back the same, extra and all.
+    Item gear = Items::from_wire(wire);
+    gear.tint = Color{0.3f, 0.7f, 0.1f};
+    EXPECT_EQ(Items::from_wire(Items::wire_item(gear)), gear);
+}
+
+TEST(Items, WireItemKeepsTypedKeysOverExtra) {
+    Item gear =
+        Items::make_equipment("hat", {"Cap", "cap", Color{0.5f, 0.5f, 0.5f}}, "Lucky Cap", 1, {"+4% Armour"});
+    gear.uid = "u9";
+    gear.drop_id = "d3";
+    // An `extra` set by hand that names typed keys never overrides them.
+    gear.extra = {
+        {"name", "Forged"}, {"stats", Json::array()}, {"type", "quest"}, {"uid", "x"}, {"mood", "grim"}};
+    const Json out = Items::wire_item(gear);
+    EXPECT_EQ(out["name"], "Lucky Cap");
+    EXPECT_EQ(out["stats"], Json::array({"+4% Armour"}));
+    EXPECT_EQ(out["type"], "equipment");
+    EXPECT_EQ(out["mood"], "grim");
+    EXPECT_EQ(out["uid"], "x");  // not a key the wire form writes, so it is the extra's
+
+    const Json currency = Items::wire_item(Items::make_currency("bronze", 5));
+    EXPECT_EQ(currency["type"], "currency");
+    EXPECT_EQ(currency["id"], "bronze");
+    EXPECT_EQ(currency["amount"], 5);
+    EXPECT_EQ(currency["name"], "5 Bronze");
+    EXPECT_FALSE(currency.contains("slot"));
 }
 
 // ---- stat lines ----------------------------------------------------------------------------
@@ -132,8 +271,9 @@ void PrintTo(const TotalsCase& c, std::ostream* os) {
 class StatTotals : public ::testing::TestWithParam<TotalsCase> {};
 
 TEST_P(StatTotals, SumsMatchingLines) {
-    const Json list = parse(GetParam().items);
-    const std::vector<Json> items(list.begin(), list.end());
+    // Written as the trade form, so that malformed lines and records read as they arrive.
+    std::vector<Item> items;
+    for (const Json& raw : parse(GetParam().items)) items.push_back(Items::from_wire(raw));
     EXPECT_EQ(Items::stat_totals(items), GetParam().expect);
 }
 
@@ -181,17 +321,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Items, StatTotalsOfWornGearAndManyMaximalLines) {
-    const Json hat = parse(R"({"slot":"hat","stats":["+10 to maximum Life","+4% Armour"]})");
-    const Json gun = parse(R"({"slot":"gun","stats":["+2 Fire damage"]})");
-    const std::map<std::string, Json> worn{{"hat", hat}, {"gun", gun}};
+    const Item hat{.slot = "hat", .stats = {"+10 to maximum Life", "+4% Armour"}};
+    const Item gun{.slot = "gun", .stats = {"+2 Fire damage"}};
+    const std::map<std::string, Item> worn{{"hat", hat}, {"gun", gun}};
     EXPECT_EQ(Items::stat_totals(worn),
               (std::map<std::string, int64_t>{{"max_life", 10}, {"armour", 4}, {"fire_damage", 2}}));
 
     // The largest lines the parser accepts still sum exactly.
-    const Json big =
-        parse(R"({"slot":"hat","stats":["+1000000000 to maximum Life","+1000000000 to maximum Life",
-                               "+1000000000 to maximum Life","+1000000000 to maximum Life"]})");
-    const std::vector<Json> many(60, big);
+    const Item big{.slot = "hat", .stats = std::vector<std::string>(4, "+1000000000 to maximum Life")};
+    const std::vector<Item> many(60, big);
     EXPECT_EQ(Items::stat_totals(many).at("max_life"), int64_t{240} * 1'000'000'000);
 }
 
@@ -227,8 +365,7 @@ TEST(Items, EveryTemplateRoundTrips) {
             for (int64_t n : {0, 4, 10, 123456}) {
                 const std::string line = Items::stat_text(templ.id, n);
                 EXPECT_EQ(Items::stat_amount(line, templ.text), n) << line;
-                const Json item = {{"slot", slot.id}, {"stats", Json::array({line})}};
-                const std::vector<Json> items{item};
+                const std::vector<Item> items{Item{.slot = std::string(slot.id), .stats = {line}}};
                 const auto totals = Items::stat_totals(items);
                 ASSERT_EQ(totals.size(), 1u) << line;
                 EXPECT_EQ(totals.begin()->first, templ.id);
@@ -241,52 +378,47 @@ TEST(Items, EveryTemplateRoundTrips) {
 
 struct NameCase {
     const char* label;
-    const char* item;
+    Item item;
     const char* type_name;
     const char* rarity_name;
     Color rarity_color;
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.item;
+    *os << c.label;
 }
 
 class Naming : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(Naming, TypeNameAndRarity) {
-    const Json item = parse(GetParam().item);
-    EXPECT_EQ(Items::type_name(item), GetParam().type_name) << GetParam().item;
-    EXPECT_EQ(Items::rarity_name(item), GetParam().rarity_name) << GetParam().item;
-    EXPECT_EQ(Items::rarity_color(item), GetParam().rarity_color) << GetParam().item;
+    const Item& item = GetParam().item;
+    EXPECT_EQ(Items::type_name(item), GetParam().type_name);
+    EXPECT_EQ(Items::rarity_name(item), GetParam().rarity_name);
+    EXPECT_EQ(Items::rarity_color(item), GetParam().rarity_color);
+}
+
+Item gear(const char* slot, const char* base, int rarity) {
+    return Item{.rarity = rarity, .slot = slot, .base = base};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Items, Naming,
     ::testing::Values(
-        NameCase{"rare_musket", R"({"type":"equipment","slot":"gun","base":"Musket","rarity":2})",
-                 "Rare Sniper", "Rare", RARE},
-        NameCase{"rare_flintlock", R"({"type":"equipment","slot":"gun","base":"Flintlock","rarity":2})",
-                 "Rare Pistol", "Rare", RARE},
-        NameCase{"unique_gatling", R"({"type":"equipment","slot":"gun","base":"Gatling Gun","rarity":3})",
-                 "Unique Machine Gun", "Unique", UNIQUE},
-        NameCase{"magic_cap", R"({"type":"equipment","slot":"hat","base":"Cap","rarity":1})", "Magic Hat",
-                 "Magic", Content::RARITIES[1].color},
-        NameCase{"rod_without_base", R"({"type":"equipment","slot":"rod","rarity":0})", "Common Fishing Rod",
-                 "Common", COMMON},
-        NameCase{"rarity_above_range", R"({"type":"equipment","slot":"boots","rarity":7})",
-                 "Unique Equipment", "Unique", UNIQUE},
-        NameCase{"rarity_negative", R"({"type":"equipment","slot":"hat","rarity":-2})", "Common Hat",
-                 "Common", COMMON},
-        NameCase{"rarity_fraction", R"({"type":"equipment","slot":"hat","rarity":2.9})", "Rare Hat", "Rare",
-                 RARE},
-        NameCase{"rarity_boolean", R"({"type":"equipment","slot":"hat","rarity":true})", "Common Hat",
-                 "Common", COMMON},
-        NameCase{"consumable", R"({"type":"consumable","id":"raw_fish"})", "Consumable", "Common", COMMON},
-        NameCase{"quest", R"({"type":"quest","rarity":3})", "Quest Item", "Unique", UNIQUE},
-        NameCase{"currency", R"({"type":"currency"})", "Currency", "Common", COMMON},
-        NameCase{"unknown_type", R"({"type":"gem"})", "Item", "Common", COMMON},
-        NameCase{"type_not_text", R"({"type":5})", "Item", "Common", COMMON},
-        NameCase{"not_an_object", "[]", "Item", "Common", COMMON}),
+        NameCase{"musket", gear("gun", "Musket", 2), "Rare Sniper", "Rare", RARE},
+        NameCase{"unknown_gun_base", gear("gun", "Flintlock", 2), "Rare Pistol", "Rare", RARE},
+        NameCase{"gatling", gear("gun", "Gatling Gun", 3), "Unique Machine Gun", "Unique", UNIQUE},
+        NameCase{"hat", gear("hat", "Cap", 1), "Magic Hat", "Magic", Content::RARITIES[1].color},
+        NameCase{"rod", gear("rod", "", 0), "Common Fishing Rod", "Common", COMMON},
+        NameCase{"unknown_slot_rarity_above", gear("boots", "", 7), "Unique Equipment", "Unique", UNIQUE},
+        NameCase{"rarity_below", gear("hat", "", -2), "Common Hat", "Common", COMMON},
+        NameCase{"consumable", Items::make_consumable("raw_fish"), "Consumable", "Common", COMMON},
+        NameCase{"quest", Item{.type = ItemType::QUEST, .rarity = 3}, "Quest Item", "Unique", UNIQUE},
+        NameCase{"currency", Item{.type = ItemType::CURRENCY}, "Currency", "Common", COMMON},
+        // Read from the backend's form: a fraction is cut, a flag is no number.
+        NameCase{"server_fraction", Items::from_server(parse(R"({"slot":"hat","rarity":2.9})")), "Rare Hat",
+                 "Rare", RARE},
+        NameCase{"server_flag", Items::from_server(parse(R"({"slot":"hat","rarity":true})")), "Common Hat",
+                 "Common", COMMON}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Items, GunTemplateLookup) {
@@ -305,7 +437,8 @@ TEST(Items, GunTemplateLookup) {
         {R"({"slot":"gun","base":"musket"})", Content::GUN_TEMPLATE_PISTOL},
         {R"({"slot":"gun","base":["Musket"]})", Content::GUN_TEMPLATE_PISTOL},
     };
-    for (const Case& c : cases) EXPECT_EQ(Items::gun_template(parse(c.item)).id, c.expect) << c.item;
+    for (const Case& c : cases)
+        EXPECT_EQ(Items::gun_template(Items::from_wire(parse(c.item))).id, c.expect) << c.item;
     // Every gun base names a template that exists.
     for (const Content::Base& base : Content::find_slot(Content::SLOT_GUN)->bases) {
         EXPECT_NE(Content::find_gun_template(base.template_id), nullptr) << base.base;
@@ -314,17 +447,20 @@ TEST(Items, GunTemplateLookup) {
 
 TEST(Items, DisplayColour) {
     struct Case {
-        const char* item;
+        const char* what;
+        Item item;
         Color expect;
     };
     const Case cases[] = {
-        {R"({"type":"currency","tint":[0.76,0.48,0.24],"rarity":2})", Color{0.76f, 0.48f, 0.24f}},
-        {R"({"type":"quest","tint":[1,0.18,0.08],"rarity":0})", SHARD_TINT},
-        {R"({"type":"quest","rarity":3})", WHITE},
-        {R"({"type":"equipment","tint":[0,0,0],"rarity":2})", RARE},
-        {R"({"type":"consumable","tint":[0,0,0]})", COMMON},
+        {"currency: its tint",
+         Item{.type = ItemType::CURRENCY, .rarity = 2, .tint = Color{0.76f, 0.48f, 0.24f}},
+         Color{0.76f, 0.48f, 0.24f}},
+        {"quest: its tint", Item{.type = ItemType::QUEST, .rarity = 0, .tint = SHARD_TINT}, SHARD_TINT},
+        {"quest without a tint: white", Item{.type = ItemType::QUEST, .rarity = 3}, WHITE},
+        {"gear: the rarity", Item{.type = ItemType::EQUIPMENT, .rarity = 2, .tint = Color{0, 0, 0}}, RARE},
+        {"consumable: the rarity", Item{.type = ItemType::CONSUMABLE, .tint = Color{0, 0, 0}}, COMMON},
     };
-    for (const Case& c : cases) EXPECT_EQ(Items::display_color(parse(c.item)), c.expect) << c.item;
+    for (const Case& c : cases) EXPECT_EQ(Items::display_color(c.item), c.expect) << c.what;
 }
 
 TEST(Items, MakeCurrency) {
@@ -342,48 +478,48 @@ TEST(Items, MakeCurrency) {
         {"sea_glass", 1, "1 Sea Glass", 0, WHITE},
     };
     for (const Case& c : cases) {
-        const Json item = Items::make_currency(c.id, c.amount);
-        EXPECT_EQ(item["type"], "currency");
-        EXPECT_EQ(item["id"], c.id);
-        EXPECT_EQ(item["amount"], c.amount);
-        EXPECT_EQ(item["name"], c.name);
-        EXPECT_EQ(item["rarity"], c.rarity);
-        EXPECT_EQ(Items::tint_of(item), c.tint) << c.id;
+        const Item item = Items::make_currency(c.id, c.amount);
+        EXPECT_EQ(item.type, ItemType::CURRENCY);
+        EXPECT_EQ(Items::item_type(item), "currency");
+        EXPECT_EQ(item.id, c.id);
+        EXPECT_EQ(item.amount, c.amount);
+        EXPECT_EQ(item.name, c.name);
+        EXPECT_EQ(item.rarity, c.rarity);
+        EXPECT_EQ(item.tint, c.tint) << c.id;
         EXPECT_TRUE(Items::is_currency(item) && Items::is_fungible(item) && !Items::is_tradable(item));
         EXPECT_EQ(Items::display_color(item), c.tint);
     }
 }
 
 TEST(Items, MakeEquipmentDefaultsAndKinds) {
-    const Json bare = Items::make_equipment("hat", Json::object(), "Lucky Cap", 9, {"+4% Armour"});
-    EXPECT_EQ(bare["base"], "");
-    EXPECT_EQ(bare["shape"], "");
-    EXPECT_EQ(bare["rarity"], 3);
-    EXPECT_EQ(Items::tint_of(bare), WHITE);
-    EXPECT_EQ(bare["stats"], Json::array({"+4% Armour"}));
+    const Item bare = Items::make_equipment("hat", {}, "Lucky Cap", 9, {"+4% Armour"});
+    EXPECT_EQ(bare.base, "");
+    EXPECT_EQ(bare.shape, "");
+    EXPECT_EQ(bare.rarity, 3);
+    EXPECT_EQ(bare.tint, WHITE);
+    EXPECT_EQ(bare.stats, std::vector<std::string>{"+4% Armour"});
     EXPECT_TRUE(Items::is_equipment(bare) && Items::is_tradable(bare) && !Items::is_fungible(bare));
     EXPECT_FALSE(Items::is_usable(bare));
 
-    const Json fish = Items::make_consumable(Content::CONSUMABLE_RAW_FISH);
+    const Item fish = Items::make_consumable(Content::CONSUMABLE_RAW_FISH);
     EXPECT_TRUE(Items::is_consumable(fish));
     EXPECT_EQ(Items::teleport_target(fish), "");
 
-    const Json shard = Items::make_quest("demonic_village_shard");
+    const Item shard = Items::make_quest("demonic_village_shard");
     EXPECT_TRUE(Items::is_quest(shard) && Items::is_usable(shard));
     EXPECT_EQ(Items::teleport_target(shard), "demonic_village");
     EXPECT_EQ(Items::teleport_target(Items::make_quest("lost_key")), "");
     // Only a quest item teleports, even when its id is a quest item's.
-    EXPECT_EQ(Items::teleport_target(parse(R"({"type":"consumable","id":"demonic_village_shard"})")), "");
+    EXPECT_EQ(Items::teleport_target(Item{.type = ItemType::CONSUMABLE, .id = "demonic_village_shard"}), "");
 }
 
 TEST(Items, HasItem) {
-    const std::vector<Json> gear{parse(R"({"type":"equipment","name":"Cap"})"),
-                                 parse(R"({"type":"equipment","name":"Musket"})")};
+    const std::vector<Item> gear{Item{.name = "Cap"}, Item{.name = "Musket"}};
     EXPECT_FALSE(Items::has_item(gear, "demonic_village_shard"));
     EXPECT_FALSE(Items::has_item(gear, "Cap"));
     EXPECT_FALSE(Items::has_item({}, "raw_fish"));
 
-    std::vector<Json> bag = gear;
+    std::vector<Item> bag = gear;
     bag.push_back(Items::make_quest("demonic_village_shard"));
     EXPECT_TRUE(Items::has_item(bag, "demonic_village_shard"));
     EXPECT_FALSE(Items::has_item(bag, "raw_fish"));

@@ -18,9 +18,9 @@
 #include "game/dungeon/views.h"
 #include "game/game_state.h"
 #include "game/maps/permanent/starter_beach.h"
+#include "game/maps/permanent/town.h"
 #include "game/maps/themes/palettes.h"
 #include "game/session.h"
-#include "game/town/town_def.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -181,7 +181,7 @@ TEST_F(PlayStart, StarterBeachUntilItIsCleared) {
     _state.has_completed_starter_beach = false;
     struct NoScene : game::MapScene {
         const game::DungeonMap& scene_map() const override { return map; }
-        void drop_item(const game::Json&, const glm::vec3&) override {}
+        void drop_item(const game::Item&, const glm::vec3&) override {}
         engine::Node& scene_node() override { return node; }
         game::DungeonMap map;
         engine::Node node;

@@ -21,12 +21,12 @@ using game::StarterBeach;
 class FakeScene : public game::MapScene {
 public:
     const DungeonMap& scene_map() const override { return map; }
-    void drop_item(const Json& item, const glm::vec3& at) override { drops.emplace_back(item, at); }
+    void drop_item(const game::Item& item, const glm::vec3& at) override { drops.emplace_back(item, at); }
     engine::Node& scene_node() override { return node; }
 
     DungeonMap map;
     engine::Node node;
-    std::vector<std::pair<Json, glm::vec3>> drops;
+    std::vector<std::pair<game::Item, glm::vec3>> drops;
 };
 
 Json beach(bool along_x) {
@@ -38,8 +38,9 @@ Json beach(bool along_x) {
 
 // A 20 by 20 map, all floor but the cells listed, whose spawn room has the centre cell (10, 5).
 void load(DungeonMap& map, const Json& features, const std::vector<Cell>& solid = {}) {
-    std::vector<uint8_t> cells(400, 1);
-    for (const Cell& c : solid) cells[static_cast<size_t>(c.z) * 20 + c.x] = 0;
+    std::vector<uint8_t> cells(400, game::cell_byte(game::CellValue::FLOOR));
+    for (const Cell& c : solid)
+        cells[static_cast<size_t>(c.z) * 20 + c.x] = game::cell_byte(game::CellValue::SOLID);
     ASSERT_TRUE(map.load_built(Json{{"cols", 20},
                                     {"rows", 20},
                                     {"cells", engine::base64_encode(cells)},
@@ -82,7 +83,7 @@ TEST(StarterBeach, ChoosesTwoSpotsBehindTheSpawnInBeachCoordinates) {
     }
     // A spot outside the grid gives way too: a spawn at the map's edge.
     FakeScene edge;
-    std::vector<uint8_t> cells(400, 1);
+    std::vector<uint8_t> cells(400, game::cell_byte(game::CellValue::FLOOR));
     ASSERT_TRUE(edge.map.load_built(Json{{"cols", 20},
                                          {"rows", 20},
                                          {"cells", engine::base64_encode(cells)},
@@ -104,11 +105,11 @@ TEST(StarterBeach, LaysEachGroundItemOnItsSpot) {
     const std::pair<const char*, Cell> want[] = {
         {"d0", {8, 4}}, {"17", {8, 7}}, {"", {10, 5}}, {"d3", {10, 5}}};
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(scene.drops[i].first["drop_id"], want[i].first) << i;
+        EXPECT_EQ(scene.drops[i].first.drop_id, want[i].first) << i;
         EXPECT_EQ(scene.drops[i].second, DungeonMap::tile_center(want[i].second)) << i;
     }
-    EXPECT_EQ(scene.drops[0].first["name"], "Cap");
-    EXPECT_EQ(scene.drops[0].first["uid"], "u-Cap");
+    EXPECT_EQ(scene.drops[0].first.name, "Cap");
+    EXPECT_EQ(scene.drops[0].first.uid, "u-Cap");
 
     // Entries that are no item records are skipped but still count: the second good entry
     // lands on the spot of index 2, the spawn cell.
@@ -117,7 +118,7 @@ TEST(StarterBeach, LaysEachGroundItemOnItsSpot) {
         scene, Json::array({entry("a", "Cap"), "junk", {{"id", "b"}, {"item", "Hood"}}, entry("c", "Hat")}));
     ASSERT_EQ(scene.drops.size(), 2u);
     EXPECT_EQ(scene.drops[0].second, DungeonMap::tile_center(8, 4));
-    EXPECT_EQ(scene.drops[1].first["drop_id"], "c");
+    EXPECT_EQ(scene.drops[1].first.drop_id, "c");
     EXPECT_EQ(scene.drops[1].second, DungeonMap::tile_center(10, 5));
 
     // A ground that is not a list lays nothing.

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/core/service.h"
+#include "game/items/items.h"
 #include "game/party/party.h"
 #include "game/session.h"
 
@@ -92,17 +97,29 @@ TEST_F(SessionTest, ProgressNeedsVersionLevelAndXp) {
 }
 
 TEST_F(SessionTest, InventoryRefillsSharedContainersInPlace) {
-    const std::vector<Json>& window_view = session.bag;  // a window holds the very container
+    // Windows hold the very containers.
+    const std::vector<game::Item>& window_view = session.bag;
+    const std::map<std::string, game::Item>& worn_view = session.equipped;
+    const std::vector<game::Item>& chest_view = session.storage;
+    Json shard = Json{{"id", "q"}, {"type", "quest"}, {"quest", "demonic_village_shard"}, {"charges", 2}};
     session.apply_inventory(Json{{"version", 1},
-                                 {"bag", {gun("a"), 42, gun("b")}},
+                                 {"bag", {gun("a"), 42, gun("b"), shard}},
                                  {"equipped", {{"gun", gun("c")}, {"hat", "broken"}}},
                                  {"storage", {gun("d")}}});
-    ASSERT_EQ(window_view.size(), 2u);  // the number was skipped
-    EXPECT_EQ(window_view[0]["uid"], "a");
-    EXPECT_EQ(window_view[1]["uid"], "b");
-    EXPECT_EQ(session.equipped.size(), 1u);
-    EXPECT_EQ(session.equipped["gun"]["uid"], "c");
-    EXPECT_EQ(session.storage.size(), 1u);
+    ASSERT_EQ(window_view.size(), 3u);  // the number was skipped
+    EXPECT_EQ(window_view[0].uid, "a");
+    EXPECT_EQ(window_view[1].uid, "b");
+    // Parsed once, on arrival, into typed records.
+    EXPECT_EQ(window_view[0], game::Items::from_server(gun("a")));
+    EXPECT_EQ(window_view[1].stats, std::vector<std::string>{"+5 Fire damage"});
+    EXPECT_EQ(window_view[2].type, game::ItemType::QUEST);
+    EXPECT_EQ(window_view[2].name, "Demonic Village Shard");
+    EXPECT_EQ(window_view[2].extra, (Json{{"charges", 2}}));
+    EXPECT_EQ(worn_view.size(), 1u);
+    EXPECT_EQ(worn_view.at("gun").uid, "c");
+    EXPECT_EQ(worn_view.at("gun").slot, "gun");
+    ASSERT_EQ(chest_view.size(), 1u);
+    EXPECT_EQ(chest_view[0].uid, "d");
     EXPECT_EQ(inventory_signals, 1);
 
     // Without storage the chest mirror empties; the signal still fires.

@@ -29,7 +29,7 @@ protected:
     }
     ui_test::Probe* slot_at(Rect2 r) { return place<ui_test::Probe>(root, r, "Slot"); }
     // Shows, then lets the frame end (where placement runs).
-    void show(const Json& item, engine::Control* anchor, bool left, const std::string& action = "") {
+    void show(const game::Item& item, engine::Control* anchor, bool left, const std::string& action = "") {
         layout();
         tip->show_item(item, anchor, left, action);
         tree.process_frame(0.016);
@@ -41,22 +41,24 @@ protected:
     ItemTooltip* tip = nullptr;
 };
 
-const Json CAP = {{"type", "equipment"},
-                  {"name", "Iron Cap"},
-                  {"rarity", 2},
-                  {"slot", "hat"},
-                  {"stats", {"+5 Armor", "+2 Speed"}},
-                  {"tint", {0.3, 0.3, 0.5}}};
+const game::Item CAP{.name = "Iron Cap",
+                     .rarity = 2,
+                     .tint = engine::Color{0.3f, 0.3f, 0.5f},
+                     .slot = "hat",
+                     .stats = {"+5 Armor", "+2 Speed"}};
 
 TEST_F(Tooltip, LinesByItemType) {
     auto* slot = slot_at({100, 100, 64, 64});
-    const Json bare_cap = {
-        {"type", "equipment"}, {"name", "Plain Cap"}, {"slot", "hat"}, {"stats", Json::array()}};
-    const Json shard = {{"type", "quest"}, {"name", "Red Shard"}, {"description", "It hums."}, {"rarity", 3}};
-    const Json potion = {{"type", "consumable"}, {"name", "Potion"}, {"description", "Heals."}};
+    const game::Item bare_cap{.name = "Plain Cap", .slot = "hat"};
+    const game::Item shard{
+        .type = game::ItemType::QUEST, .name = "Red Shard", .rarity = 3, .description = "It hums."};
+    const game::Item potion{.type = game::ItemType::CONSUMABLE, .name = "Potion", .description = "Heals."};
+    // Gear shows its stat lines even when it somehow carries a description.
+    const game::Item described_cap{
+        .name = "Odd Cap", .slot = "hat", .stats = {"+1% Armour"}, .description = "x"};
     struct Case {
         std::string what;
-        Json item;
+        game::Item item;
         std::string action;
         std::string name, type, body;
     };
@@ -68,8 +70,11 @@ TEST_F(Tooltip, LinesByItemType) {
         {"quest item", shard, "", "Red Shard", "Quest Item", "It hums."},
         {"consumable with an action", potion, "Right-click to use", "Potion", "Consumable",
          "Heals.\nRight-click to use"},
-        {"nothing but an action", Json{{"type", "consumable"}}, "Drop", "", "Consumable", "Drop"},
-        {"not even an object", Json(42), "", "", Items::type_name(Json(42)), ""},
+        {"nothing but an action", game::Item{.type = game::ItemType::CONSUMABLE}, "Drop", "", "Consumable",
+         "Drop"},
+        {"gear with a description", described_cap, "", "Odd Cap", Items::type_name(described_cap),
+         "+1% Armour"},
+        {"arrived as not even an object", Items::from_server(Json(42)), "", "Item", "Common Equipment", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/text/font_lookup.h"
 #include "engine/ui/canvas_tessellator.h"
-#include "engine/ui/font_lookup.h"
 #include "support/color_checks.h"
 
 namespace {
