@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/color.h"
 #include "engine/gfx/image.h"
+#include "engine/math/color.h"
 #include "support/color_checks.h"
 
 namespace test_support {
