@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,22 +30,17 @@
 #include "game/assets/model_library.h"
 #include "game/world/camera_rig.h"
 #include "render/render_harness.h"
+#include "support/painter.h"
 
 namespace {
 
 using engine::Color;
 using engine::Image;
 using engine::test::RenderHarness;
+using test_support::Painter;
 
 constexpr int TILE = 200;
 const Color BACKDROP{0.12f, 0.13f, 0.16f, 1.0f};
-
-struct Painter : engine::CanvasItem {
-    explicit Painter(std::function<void(engine::DrawList&)> fn) : paint(std::move(fn)) {}
-    engine::Rect2 draw_rect() const override { return {}; }
-    void _draw(engine::DrawList& l) override { paint(l); }
-    std::function<void(engine::DrawList&)> paint;
-};
 
 // A small scene: the game's camera direction, a warm key light from the camera's upper left,
 // a cool ambient and a dark ground disc under the model.

@@ -2,7 +2,6 @@
 // and checked at known pixels.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -17,10 +16,11 @@
 #include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "render/render_harness.h"
+#include "support/painter.h"
+#include "support/pixel_probes.h"
 
 namespace {
 
-using engine::CanvasItem;
 using engine::CanvasLayer;
 using engine::Color;
 using engine::DrawList;
@@ -29,18 +29,11 @@ using engine::Node;
 using engine::Rect2;
 using engine::Vec2;
 using engine::test::RenderHarness;
+using test_support::Painter;
 
 constexpr float PI = std::numbers::pi_v<float>;
 const Color BACKGROUND{0.1f, 0.1f, 0.15f, 1};
 const Color RED{1, 0, 0, 1}, GREEN{0, 1, 0, 1}, BLUE{0, 0, 1, 1}, YELLOW{1, 1, 0, 1}, MAGENTA{1, 0, 1, 1};
-
-struct Painter : CanvasItem {
-    Painter(std::function<void(DrawList&)> fn, Rect2 r = {}) : paint(std::move(fn)), rect(r) {}
-    Rect2 draw_rect() const override { return rect; }
-    void _draw(DrawList& l) override { paint(l); }
-    std::function<void(DrawList&)> paint;
-    Rect2 rect;
-};
 
 TEST(CanvasRender, EveryPrimitiveInOneFrame) {
     RenderHarness h(320, 240);
@@ -130,13 +123,7 @@ TEST(CanvasRender, EveryPrimitiveInOneFrame) {
     EXPECT_FALSE(path.empty());
     EXPECT_EQ(renderer.draw_calls(), static_cast<int>(tess.batches().size()));
 
-    struct Probe {
-        std::string what;
-        int x, y;
-        Color want;
-        float tol = 2.0f / 255.0f;
-    };
-    const Probe probes[] = {
+    const std::vector<test_support::PixelProbe> probes = {
         {"filled rect centre", 30, 25, RED},
         {"outside everything", 5, 5, BACKGROUND},
         {"rect outline's left edge (centred on x = 60)", 59, 25, GREEN},
@@ -157,12 +144,7 @@ TEST(CanvasRender, EveryPrimitiveInOneFrame) {
         {"modulate alpha from the parent", 165, 75, Color{0.55f, 0.55f, 0.575f, 1}, 3.0f / 255.0f},
         {"material: uv.x, level, time", 250, 80, Color{0.505f, 0.5f, 0.5f, 1}, 4.0f / 255.0f},
     };
-    for (const Probe& p : probes) {
-        const Color got = RenderHarness::pixel(img, p.x, p.y);
-        EXPECT_TRUE(RenderHarness::near(got, p.want, p.tol))
-            << p.what << " at (" << p.x << ", " << p.y << "): got " << got.r << " " << got.g << " " << got.b
-            << " " << got.a;
-    }
+    test_support::expect_pixels(img, probes, 2.0f / 255.0f);
     // The rect's edges land on pixel boundaries: x 10..49 red, 50 not.
     EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 10, 39), RED));
     EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 49, 39), RED));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "game/maps/maps.h"
+#include "support/color_checks.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ using game::MapLighting;
 using game::Palette;
 using game::rgb;
 using K = game::PaletteKey;
+using test_support::expect_color;
 
 struct Scene {
     engine::Environment env;
@@ -33,21 +35,14 @@ struct Scene {
     void apply(const Palette& palette) { MapLighting::apply(palette, env, sun, fill); }
 };
 
-void expect_color(const Color& c, float r, float g, float b) {
-    EXPECT_FLOAT_EQ(c.r, r);
-    EXPECT_FLOAT_EQ(c.g, g);
-    EXPECT_FLOAT_EQ(c.b, b);
-    EXPECT_FLOAT_EQ(c.a, 1.0f);
-}
-
 TEST(MapLighting, SetsTheEnvironmentAndBothLightsFromThePalette) {
     Scene s;
     const glm::vec3 sun_dir = s.sun.direction();
     const glm::vec3 fill_dir = s.fill.direction();
     s.apply(*game::Maps::by_id("swamp")->palette);
 
-    expect_color(s.env.background_color, 0.04f, 0.07f, 0.05f);
-    expect_color(s.env.ambient_light_color, 0.6f, 0.72f, 0.58f);
+    expect_color(s.env.background_color, Color{0.04f, 0.07f, 0.05f}, "background");
+    expect_color(s.env.ambient_light_color, Color{0.6f, 0.72f, 0.58f}, "ambient");
     EXPECT_FLOAT_EQ(s.env.ambient_light_energy, 0.4f);
     EXPECT_EQ(s.env.tonemap_mode, engine::ToneMapper::FILMIC);
     EXPECT_FLOAT_EQ(s.env.tonemap_exposure, 1.05f);
@@ -60,17 +55,17 @@ TEST(MapLighting, SetsTheEnvironmentAndBothLightsFromThePalette) {
     EXPECT_FLOAT_EQ(s.env.ssao_radius, 1.4f);
     EXPECT_FLOAT_EQ(s.env.ssao_intensity, 1.8f);
     EXPECT_TRUE(s.env.fog_enabled);
-    expect_color(s.env.fog_light_color, 0.32f, 0.4f, 0.3f);
+    expect_color(s.env.fog_light_color, Color{0.32f, 0.4f, 0.3f}, "fog light");
     EXPECT_FLOAT_EQ(s.env.fog_light_energy, 0.6f);
     EXPECT_FLOAT_EQ(s.env.fog_density, 0.0f);
     EXPECT_FLOAT_EQ(s.env.fog_height, 0.8f);
     EXPECT_FLOAT_EQ(s.env.fog_height_density, 0.35f);
 
-    expect_color(s.sun.color(), 0.88f, 0.92f, 0.72f);
+    expect_color(s.sun.color(), Color{0.88f, 0.92f, 0.72f}, "sun");
     EXPECT_FLOAT_EQ(s.sun.energy(), 0.7f);
     EXPECT_FLOAT_EQ(s.fill.energy(), 0.15f);
     // Untouched: the fill's colour, both directions, the sun's shadow, the environment's own setup.
-    expect_color(s.fill.color(), 0.3f, 0.4f, 0.5f);
+    expect_color(s.fill.color(), Color{0.3f, 0.4f, 0.5f}, "fill");
     EXPECT_EQ(s.sun.direction(), sun_dir);
     EXPECT_EQ(s.fill.direction(), fill_dir);
     EXPECT_TRUE(s.sun.shadow_enabled());
@@ -139,14 +134,14 @@ TEST(MapLighting, MissingKeysLeaveTheirSettingAlone) {
     s.fill.set_energy(0.3f);
     // Only the ambient energy is given; a colour's alpha never reaches the lights.
     s.apply(Palette{{K::AMBIENT_ENERGY, 0.25}, {K::SUN_COLOR, rgb(0.1, 0.2, 0.3, 0.5)}});
-    expect_color(s.env.background_color, 0.2f, 0.2f, 0.2f);
-    expect_color(s.env.ambient_light_color, 0.4f, 0.4f, 0.4f);
+    expect_color(s.env.background_color, Color{0.2f, 0.2f, 0.2f}, "background");
+    expect_color(s.env.ambient_light_color, Color{0.4f, 0.4f, 0.4f}, "ambient");
     EXPECT_FLOAT_EQ(s.env.ambient_light_energy, 0.25f);
-    expect_color(s.sun.color(), 0.1f, 0.2f, 0.3f);
+    expect_color(s.sun.color(), Color{0.1f, 0.2f, 0.3f}, "sun");
     EXPECT_FLOAT_EQ(s.sun.energy(), 0.9f);
     EXPECT_FLOAT_EQ(s.fill.energy(), 0.3f);
     s.apply(Palette{});
-    expect_color(s.env.background_color, 0.2f, 0.2f, 0.2f);
+    expect_color(s.env.background_color, Color{0.2f, 0.2f, 0.2f}, "background");
     EXPECT_FALSE(s.env.fog_enabled);
 }
 
