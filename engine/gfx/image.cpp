@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "engine/core/log.h"
+#include "engine/gfx/image_webp.h"
 #include "engine/io/files.h"
 #include "engine/io/resources.h"
-#include "engine/gfx/image_webp.h"
 
 // Both stb implementations live here, static to this file (the system's libstb carries its
 // own copies). A file claiming a larger size than this is refused before any allocation.

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/io/json.h"
-#include "engine/io/resources.h"
 #include "engine/gfx/image.h"
 #include "engine/gfx/texture.h"
+#include "engine/io/json.h"
+#include "engine/io/resources.h"
 
 namespace game::PackMaterial {
 

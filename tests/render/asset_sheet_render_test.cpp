@@ -14,7 +14,6 @@
 #include "engine/io/resources.h"
 #include "engine/render/animation_player.h"
 #include "engine/render/camera3d.h"
-#include "engine/ui/canvas_renderer.h"
 #include "engine/render/light3d.h"
 #include "engine/render/mesh_instance.h"
 #include "engine/render/model.h"
@@ -22,10 +21,11 @@
 #include "engine/render/renderer3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/world3d.h"
+#include "engine/text/font.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/canvas_layer.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
-#include "engine/text/font.h"
 #include "game/assets/catalog.h"
 #include "game/assets/model_library.h"
 #include "game/world/camera_rig.h"
@@ -217,9 +217,10 @@ TEST_F(AssetSheets, EveryCharacterInThreePosesOfEachClip) {
                 poses.push_back(tile);
                 blit(sheet, tile, col, static_cast<int>(b));
             }
-            if (poses.size() == 3)
+            if (poses.size() == 3) {
                 EXPECT_GT(differing_pixels(poses[0], poses[1]) + differing_pixels(poses[1], poses[2]), 100)
                     << bodies[b].path << " " << clip << " hardly moves";
+            }
         }
     }
     EXPECT_FALSE(harness->save(sheet, "assets_characters").empty());

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/image.h"
 #include "engine/io/resources.h"
 #include "engine/render/animation_player.h"
-#include "engine/gfx/image.h"
 #include "engine/render/model.h"
 #include "engine/render/skeleton.h"
 #include "game/assets/catalog.h"
@@ -399,7 +399,9 @@ TEST_F(GeneratedAssets, ClipsAreKeyedThirtyTimesASecondAndIdlesBreathe) {
                 EXPECT_NEAR(t.times[1] - t.times[0], 1.0f / 30.0f, 1e-5f);
             }
             // Idles breathe: the chest turns a little, never stands frozen.
-            if (clip.rfind("Idle", 0) == 0) EXPECT_GT(bone_swing(*m, clip, "Chest"), 0.02f);
+            if (clip.rfind("Idle", 0) == 0) {
+                EXPECT_GT(bone_swing(*m, clip, "Chest"), 0.02f);
+            }
         }
     }
 }
@@ -484,8 +486,9 @@ TEST_F(GeneratedAssets, PropsStandCentredOnTheirOriginAtTheHeightsTheGameStacksO
             EXPECT_LE(std::fabs(r.box.center().x), slack);
             EXPECT_LE(std::fabs(r.box.center().z), slack);
         }
-        if (r.name != "SM_Hangman" && r.name != "SM_rock01" && r.name != "SM_Tree")
+        if (r.name != "SM_Hangman" && r.name != "SM_rock01" && r.name != "SM_Tree") {
             EXPECT_NEAR(r.box.position.y, 0.0f, 0.1f * r.box.size.y + 0.02f) << "stands on the ground";
+        }
     }
     struct Height {
         std::string name;
