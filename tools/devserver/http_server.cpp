@@ -29,6 +29,10 @@ namespace {
 // An idle keep-alive connection, or a client that stops sending, is closed after this.
 constexpr std::chrono::seconds IDLE_TIMEOUT{60};
 constexpr uint32_t HEADER_LIMIT = 16 * 1024;
+// What the read buffer may hold before the parser takes it: a whole header, or a chunk line or
+// the trailers of a chunked body, which no limit of the parser covers. Body bytes go straight
+// to the body, so the body cap needs none of it.
+constexpr size_t READ_BUFFER_LIMIT = HEADER_LIMIT + 16 * 1024;
 // After a failed accept (out of descriptors, say) wait before trying again, not spin.
 constexpr std::chrono::milliseconds ACCEPT_RETRY{100};
 
@@ -88,7 +92,8 @@ private:
     }
 
     // Malformed requests get a status and the connection is closed; broken or timed-out
-    // connections are just closed.
+    // connections are just closed. A chunk line or trailers over the read buffer
+    // (buffer_overflow) count as malformed.
     void fail(beast::error_code ec) {
         if (ec == http::error::end_of_stream || ec == asio::error::operation_aborted) return close();
         if (ec == http::error::body_limit) return respond(STATUS_TOO_LARGE, "", false);
@@ -122,7 +127,7 @@ private:
     }
 
     beast::tcp_stream _stream;
-    beast::flat_buffer _buffer;
+    beast::flat_buffer _buffer{READ_BUFFER_LIMIT};
     std::optional<http::request_parser<http::string_body>> _parser;
     http::response<http::string_body> _response;
     Backend& _backend;
