@@ -6,16 +6,23 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/log.h"
 #include "engine/net/io_context.h"
@@ -298,6 +305,87 @@ public:
     virtual void cancel() = 0;
 };
 
+// The io_context's own executor rather than the type-erased default: less code per handler.
+using Executor = asio::io_context::executor_type;
+using Socket = asio::basic_stream_socket<tcp, Executor>;
+using Resolver = asio::ip::basic_resolver<tcp, Executor>;
+using TlsStream = asio::ssl::stream<Socket>;
+using IoHandler = asio::any_completion_handler<void(error_code, size_t)>;
+
+// The first buffer of a sequence: a read or write may always do less than it was offered.
+template <class Buffers>
+auto first_buffer(const Buffers& buffers) {
+    using Buffer = std::conditional_t<asio::is_mutable_buffer_sequence<Buffers>::value, asio::mutable_buffer,
+                                      asio::const_buffer>;
+    const auto begin = asio::buffer_sequence_begin(buffers);
+    return begin == asio::buffer_sequence_end(buffers) ? Buffer() : Buffer(*begin);
+}
+
+// A connection, plain or TLS, behind one stream type with type-erased handlers, so that the
+// HTTP read and every socket and TLS operation below it are compiled once, not once per kind
+// of stream and per handler.
+class Connection {
+public:
+    using executor_type = Executor;
+
+    explicit Connection(asio::ssl::context* tls) {
+        if (tls) {
+            _tls.emplace(io_context().get_executor(), *tls);
+        } else {
+            _plain.emplace(io_context().get_executor());
+        }
+    }
+
+    executor_type get_executor() { return io_context().get_executor(); }
+    Socket& socket() { return _tls ? _tls->next_layer() : *_plain; }
+    TlsStream* tls() { return _tls ? &*_tls : nullptr; }
+
+    template <class MutableBuffers, class Token>
+    auto async_read_some(const MutableBuffers& buffers, Token&& token) {
+        return asio::async_initiate<Token, void(error_code, size_t)>(
+            [this](IoHandler handler, asio::mutable_buffer buffer) {
+                _read_some(buffer, std::move(handler));
+            },
+            token, first_buffer(buffers));
+    }
+
+    template <class ConstBuffers, class Token>
+    auto async_write_some(const ConstBuffers& buffers, Token&& token) {
+        return asio::async_initiate<Token, void(error_code, size_t)>(
+            [this](IoHandler handler, asio::const_buffer buffer) { _write_some(buffer, std::move(handler)); },
+            token, first_buffer(buffers));
+    }
+
+private:
+    void _read_some(asio::mutable_buffer buffer, IoHandler handler) {
+        if (_tls) return _tls->async_read_some(buffer, std::move(handler));
+        _plain->async_read_some(buffer, std::move(handler));
+    }
+    void _write_some(asio::const_buffer buffer, IoHandler handler) {
+        if (_tls) return _tls->async_write_some(buffer, std::move(handler));
+        _plain->async_write_some(buffer, std::move(handler));
+    }
+
+    std::optional<Socket> _plain;
+    std::optional<TlsStream> _tls;
+};
+
+// The request as it goes on the wire: our requests are small and built here, so they are
+// written as one piece of text.
+std::string wire_text(const bhttp::request<bhttp::string_body>& request) {
+    std::string text =
+        std::string(request.method_string()) + " " + std::string(request.target()) + " HTTP/1.1\r\n";
+    for (const auto& field : request) {
+        text += field.name_string();
+        text += ": ";
+        text += field.value();
+        text += "\r\n";
+    }
+    text += "\r\n";
+    text += request.body();
+    return text;
+}
+
 // Where a reply's body goes. Replies land in memory; a download would bring its own sink with
 // the same shape (a file body, its byte count and cap) without touching the connection steps.
 struct StringSink {
@@ -313,21 +401,17 @@ struct StringSink {
 template <class Sink>
 class Exchange final : public Transport, public std::enable_shared_from_this<Exchange<Sink>> {
 public:
-    Exchange(Url url, std::string label, bhttp::request<bhttp::string_body> request, size_t max_body_bytes,
-             std::shared_ptr<asio::ssl::context> tls_context, std::shared_ptr<Outcome> outcome)
+    Exchange(Url url, std::string label, const bhttp::request<bhttp::string_body>& request,
+             size_t max_body_bytes, std::shared_ptr<asio::ssl::context> tls_context,
+             std::shared_ptr<Outcome> outcome)
         : _url(std::move(url)),
           _label(std::move(label)),
-          _request(std::move(request)),
+          _request(wire_text(request)),
           _max_body_bytes(max_body_bytes),
           _outcome(std::move(outcome)),
           _tls_context(std::move(tls_context)),
-          _resolver(io_context()) {
-        if (_tls_context) {
-            _tls_stream.emplace(io_context(), *_tls_context);
-        } else {
-            _plain_stream.emplace(io_context());
-        }
-    }
+          _resolver(io_context().get_executor()),
+          _connection(_tls_context.get()) {}
 
     void start() {
         // An address needs no lookup; skipping the resolver also keeps Asio from starting its
@@ -336,8 +420,8 @@ public:
         const auto address = asio::ip::make_address(_url.host, not_an_address);
         if (!not_an_address) {
             const tcp::endpoint endpoint(address, _url.port);
-            _tcp().async_connect(endpoint,
-                                 [self = this->shared_from_this()](error_code ec) { self->_on_connect(ec); });
+            _connection.socket().async_connect(
+                endpoint, [self = this->shared_from_this()](error_code ec) { self->_on_connect(ec); });
             return;
         }
         _resolver.async_resolve(
@@ -355,31 +439,22 @@ public:
     }
 
 private:
-    beast::tcp_stream& _tcp() { return _tls_stream ? beast::get_lowest_layer(*_tls_stream) : *_plain_stream; }
-
-    template <class F>
-    void _with_stream(F&& f) {
-        if (_tls_stream) {
-            f(*_tls_stream);
-        } else {
-            f(*_plain_stream);
-        }
-    }
-
     void _on_resolve(error_code ec, tcp::resolver::results_type results) {
         if (_finished) return;
         if (ec) return _fail(Failure::RESOLVE, ec);
-        _tcp().async_connect(results, [self = this->shared_from_this()](error_code ec, const tcp::endpoint&) {
-            self->_on_connect(ec);
-        });
+        asio::async_connect(_connection.socket(), results,
+                            [self = this->shared_from_this()](error_code ec, const tcp::endpoint&) {
+                                self->_on_connect(ec);
+                            });
     }
 
     void _on_connect(error_code ec) {
         if (_finished) return;
         if (ec == asio::error::connection_refused) return _fail(Failure::REFUSED, std::string());
         if (ec) return _fail(Failure::CONNECT, ec);
-        if (!_tls_stream) return _write();
-        SSL* ssl = _tls_stream->native_handle();
+        TlsStream* tls = _connection.tls();
+        if (!tls) return _write();
+        SSL* ssl = tls->native_handle();
         error_code not_an_address;
         asio::ip::make_address(_url.host, not_an_address);
         // Server names only: an address in SNI is not allowed.
@@ -387,11 +462,10 @@ private:
             return _fail(Failure::TLS_REJECTED,
                          error_code(static_cast<int>(ERR_get_error()), asio::error::get_ssl_category()));
         }
-        _tls_stream->set_verify_callback(asio::ssl::host_name_verification(_url.host), ec);
+        tls->set_verify_callback(asio::ssl::host_name_verification(_url.host), ec);
         if (ec) return _fail(Failure::TLS_REJECTED, ec);
-        _tls_stream->async_handshake(
-            asio::ssl::stream_base::client,
-            [self = this->shared_from_this()](error_code ec) { self->_on_handshake(ec); });
+        tls->async_handshake(asio::ssl::stream_base::client,
+                             [self = this->shared_from_this()](error_code ec) { self->_on_handshake(ec); });
     }
 
     void _on_handshake(error_code ec) {
@@ -401,11 +475,8 @@ private:
     }
 
     void _write() {
-        _with_stream([this](auto& stream) {
-            bhttp::async_write(stream, _request, [self = this->shared_from_this()](error_code ec, size_t) {
-                self->_on_write(ec);
-            });
-        });
+        asio::async_write(_connection, asio::buffer(_request),
+                          [self = this->shared_from_this()](error_code ec, size_t) { self->_on_write(ec); });
     }
 
     void _on_write(error_code ec) {
@@ -418,13 +489,9 @@ private:
         _parser.emplace();
         _parser->header_limit(static_cast<uint32_t>(HEADER_LIMIT));
         _parser->body_limit(_max_body_bytes);
-        _with_stream([this](auto& stream) {
-            bhttp::async_read(
-                stream, _buffer, *_parser,
-                [self = this->shared_from_this()](error_code ec, size_t) { self->_on_read(ec); });
-        });
+        bhttp::async_read(_connection, _buffer, *_parser,
+                          [self = this->shared_from_this()](error_code ec, size_t) { self->_on_read(ec); });
     }
-
     void _on_read(error_code ec) {
         if (_finished) return;
         if (ec) {
@@ -475,19 +542,18 @@ private:
 
     void _close() {
         error_code ignored;
-        _tcp().socket().shutdown(tcp::socket::shutdown_both, ignored);
-        _tcp().socket().close(ignored);
+        _connection.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        _connection.socket().close(ignored);
     }
 
     Url _url;
     std::string _label;
-    bhttp::request<bhttp::string_body> _request;
+    std::string _request;  // as it goes on the wire
     size_t _max_body_bytes;
     std::shared_ptr<Outcome> _outcome;
-    std::shared_ptr<asio::ssl::context> _tls_context;  // before the stream: it must outlive it
-    tcp::resolver _resolver;
-    std::optional<beast::tcp_stream> _plain_stream;
-    std::optional<beast::ssl_stream<beast::tcp_stream>> _tls_stream;
+    std::shared_ptr<asio::ssl::context> _tls_context;  // before the connection: it must outlive it
+    Resolver _resolver;
+    Connection _connection;
     beast::flat_buffer _buffer{READ_BUFFER_LIMIT};
     std::optional<bhttp::response_parser<typename Sink::body_type>> _parser;
     int _interim_replies = 0;
