@@ -6,7 +6,6 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
-#include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
@@ -22,9 +21,9 @@
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 
 #include "engine/core/log.h"
+#include "engine/net/connection.h"
 #include "engine/net/io_context.h"
 
 namespace engine::net {
@@ -305,70 +304,7 @@ public:
     virtual void cancel() = 0;
 };
 
-// The io_context's own executor rather than the type-erased default: less code per handler.
-using Executor = asio::io_context::executor_type;
-using Socket = asio::basic_stream_socket<tcp, Executor>;
 using Resolver = asio::ip::basic_resolver<tcp, Executor>;
-using TlsStream = asio::ssl::stream<Socket>;
-using IoHandler = asio::any_completion_handler<void(error_code, size_t)>;
-
-// The first buffer of a sequence: a read or write may always do less than it was offered.
-template <class Buffers>
-auto first_buffer(const Buffers& buffers) {
-    using Buffer = std::conditional_t<asio::is_mutable_buffer_sequence<Buffers>::value, asio::mutable_buffer,
-                                      asio::const_buffer>;
-    const auto begin = asio::buffer_sequence_begin(buffers);
-    return begin == asio::buffer_sequence_end(buffers) ? Buffer() : Buffer(*begin);
-}
-
-// A connection, plain or TLS, behind one stream type with type-erased handlers, so that the
-// HTTP read and every socket and TLS operation below it are compiled once, not once per kind
-// of stream and per handler.
-class Connection {
-public:
-    using executor_type = Executor;
-
-    explicit Connection(asio::ssl::context* tls) {
-        if (tls) {
-            _tls.emplace(io_context().get_executor(), *tls);
-        } else {
-            _plain.emplace(io_context().get_executor());
-        }
-    }
-
-    executor_type get_executor() { return io_context().get_executor(); }
-    Socket& socket() { return _tls ? _tls->next_layer() : *_plain; }
-    TlsStream* tls() { return _tls ? &*_tls : nullptr; }
-
-    template <class MutableBuffers, class Token>
-    auto async_read_some(const MutableBuffers& buffers, Token&& token) {
-        return asio::async_initiate<Token, void(error_code, size_t)>(
-            [this](IoHandler handler, asio::mutable_buffer buffer) {
-                _read_some(buffer, std::move(handler));
-            },
-            token, first_buffer(buffers));
-    }
-
-    template <class ConstBuffers, class Token>
-    auto async_write_some(const ConstBuffers& buffers, Token&& token) {
-        return asio::async_initiate<Token, void(error_code, size_t)>(
-            [this](IoHandler handler, asio::const_buffer buffer) { _write_some(buffer, std::move(handler)); },
-            token, first_buffer(buffers));
-    }
-
-private:
-    void _read_some(asio::mutable_buffer buffer, IoHandler handler) {
-        if (_tls) return _tls->async_read_some(buffer, std::move(handler));
-        _plain->async_read_some(buffer, std::move(handler));
-    }
-    void _write_some(asio::const_buffer buffer, IoHandler handler) {
-        if (_tls) return _tls->async_write_some(buffer, std::move(handler));
-        _plain->async_write_some(buffer, std::move(handler));
-    }
-
-    std::optional<Socket> _plain;
-    std::optional<TlsStream> _tls;
-};
 
 // The request as it goes on the wire: our requests are small and built here, so they are
 // written as one piece of text.
@@ -411,7 +347,7 @@ public:
           _outcome(std::move(outcome)),
           _tls_context(std::move(tls_context)),
           _resolver(io_context().get_executor()),
-          _connection(_tls_context.get()) {}
+          _connection(io_context().get_executor(), _tls_context.get()) {}
 
     void start() {
         // An address needs no lookup; skipping the resolver also keeps Asio from starting its
