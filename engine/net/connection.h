@@ -11,8 +11,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/http/message.hpp>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -89,5 +91,25 @@ private:
     std::optional<Socket> _plain;
     std::optional<TlsStream> _tls;
 };
+
+// A message's start line and fields as they go on the wire, up to and with the blank line.
+// Our messages are small and whole, so they are written as text in one piece.
+template <bool isRequest, class Fields>
+std::string head_text(const boost::beast::http::header<isRequest, Fields>& head) {
+    std::string text;
+    if constexpr (isRequest) {
+        text = std::string(head.method_string()) + " " + std::string(head.target()) + " HTTP/1.1\r\n";
+    } else {
+        text = "HTTP/1.1 " + std::to_string(head.result_int()) + " " + std::string(head.reason()) + "\r\n";
+    }
+    for (const auto& field : head) {
+        text += field.name_string();
+        text += ": ";
+        text += field.value();
+        text += "\r\n";
+    }
+    text += "\r\n";
+    return text;
+}
 
 }  // namespace engine::net

@@ -306,22 +306,6 @@ public:
 
 using Resolver = asio::ip::basic_resolver<tcp, Executor>;
 
-// The request as it goes on the wire: our requests are small and built here, so they are
-// written as one piece of text.
-std::string wire_text(const bhttp::request<bhttp::string_body>& request) {
-    std::string text =
-        std::string(request.method_string()) + " " + std::string(request.target()) + " HTTP/1.1\r\n";
-    for (const auto& field : request) {
-        text += field.name_string();
-        text += ": ";
-        text += field.value();
-        text += "\r\n";
-    }
-    text += "\r\n";
-    text += request.body();
-    return text;
-}
-
 // Where a reply's body goes. Replies land in memory; a download would bring its own sink with
 // the same shape (a file body, its byte count and cap) without touching the connection steps.
 struct StringSink {
@@ -342,7 +326,7 @@ public:
              std::shared_ptr<Outcome> outcome)
         : _url(std::move(url)),
           _label(std::move(label)),
-          _request(wire_text(request)),
+          _request(head_text(request) + request.body()),
           _max_body_bytes(max_body_bytes),
           _outcome(std::move(outcome)),
           _tls_context(std::move(tls_context)),

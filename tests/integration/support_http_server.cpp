@@ -65,22 +65,6 @@ struct TestHttpServer::Impl {
 
 namespace {
 
-// The reply as it goes on the wire, with its length and "Connection: close".
-std::string wire_text(bhttp::response<bhttp::string_body>& response) {
-    response.prepare_payload();
-    std::string text =
-        "HTTP/1.1 " + std::to_string(response.result_int()) + " " + std::string(response.reason()) + "\r\n";
-    for (const auto& field : response) {
-        text += field.name_string();
-        text += ": ";
-        text += field.value();
-        text += "\r\n";
-    }
-    text += "\r\n";
-    text += response.body();
-    return text;
-}
-
 // One connection: read a request, answer as scripted, close.
 class Session : public std::enable_shared_from_this<Session> {
 public:
@@ -147,7 +131,8 @@ private:
         for (const auto& [name, value] : _reply.headers) response.set(name, value);
         response.body() = _reply.body;
         response.keep_alive(false);
-        _wire = wire_text(response);
+        response.prepare_payload();
+        _wire = engine::net::head_text(response) + response.body();
         asio::async_write(_connection, asio::buffer(_wire),
                           [self = shared_from_this()](error_code, size_t) { self->_close(); });
     }
