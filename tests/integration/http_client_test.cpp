@@ -493,6 +493,43 @@ TEST_F(HttpClient, TlsAcceptsOnlyTrustedCertificatesForTheRightName) {
     }
 }
 
+// The frame's network step stops at its handler budget and picks up where it left off: with a
+// budget of one handler, every step runs at most one, and every request still completes.
+TEST_F(HttpClient, PollRunsNoMoreHandlersThanItsBudgetAndCarriesOn) {
+    TestHttpServer server([](const SeenRequest& r) { return answer(200, r.target); });
+    constexpr int REQUESTS = 4;
+    std::vector<Result> results(REQUESTS);
+    for (int i = 0; i < REQUESTS; ++i) {
+        HttpRequestSpec spec;
+        spec.url = base_url(server) + "/" + std::to_string(i);
+        engine::net::send(owner, spec, results[static_cast<size_t>(i)].done());
+    }
+    engine::net::PollBudget one;
+    one.max_seconds = 10.0;
+    one.max_handlers = 1;
+    int most = 0;
+    int ran = 0;
+    const auto all_done = [&] {
+        for (const Result& r : results)
+            if (r.calls == 0) return false;
+        return true;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!all_done() && std::chrono::steady_clock::now() < until) {
+        const int n = engine::net::poll(one);
+        most = std::max(most, n);
+        ran += n;
+        tree.process_frame(0.001, 0.001);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(most, 1);
+    EXPECT_GT(ran, REQUESTS * 3) << "connect, write and read steps each took a step of their own";
+    for (int i = 0; i < REQUESTS; ++i) {
+        EXPECT_EQ(results[static_cast<size_t>(i)].calls, 1);
+        EXPECT_EQ(results[static_cast<size_t>(i)].response.body, "/" + std::to_string(i));
+    }
+}
+
 // Peers that never finish their reply, each with its own endless trick. Whatever the trick, the
 // request answers 0 once, by its deadline; the client holds no more than its caps allow; and the
 // network never holds a frame, so frames keep stepping while the peer goes on.
