@@ -93,7 +93,7 @@ private:
 };
 
 // A message's start line and fields as they go on the wire, up to and with the blank line.
-// Our messages are small and whole, so they are written as text in one piece.
+// Our messages are small and whole, so they are written as text in one go.
 template <bool isRequest, class Fields>
 std::string head_text(const boost::beast::http::header<isRequest, Fields>& head) {
     std::string text;

@@ -575,7 +575,7 @@ void send(Node* owner, HttpRequestSpec spec, HttpDone done) {
     }
     std::string label = request_label(verb, *url);
     auto outcome = std::make_shared<Outcome>();
-    auto exchange = std::make_shared<Exchange<StringSink>>(std::move(*url), label, std::move(request),
+    auto exchange = std::make_shared<Exchange<StringSink>>(std::move(*url), label, request,
                                                            spec.max_body_bytes, std::move(tls), outcome);
     owner->add_child(std::make_unique<HttpRequest>(outcome, exchange, std::move(label), spec.timeout_sec,
                                                    std::move(done)));

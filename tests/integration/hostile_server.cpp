@@ -93,10 +93,10 @@ void HostileServer::_serve() {
     };
 
     send_all(_script.opening.data(), _script.opening.size());
-    const size_t piece = _script.piece_bytes == 0 ? _script.repeated.size() : _script.piece_bytes;
+    const size_t step = _script.write_bytes == 0 ? _script.repeated.size() : _script.write_bytes;
     size_t at = 0;
     while (!gone && !_script.repeated.empty() && _sent < _script.max_bytes && time_left()) {
-        const size_t n = std::min(piece, _script.repeated.size() - at);
+        const size_t n = std::min(step, _script.repeated.size() - at);
         send_all(_script.repeated.data() + at, n);
         at = (at + n) % _script.repeated.size();
         check_gone(0);

@@ -14,8 +14,8 @@ namespace test_support {
 struct HostileScript {
     std::string opening;     // sent once, right after the request arrived
     std::string repeated;    // then sent again and again
-    size_t piece_bytes = 0;  // sent in pieces of this many bytes (0: `repeated` whole)
-    int interval_ms = 0;     // the pause after each piece (0: as fast as the socket takes them)
+    size_t write_bytes = 0;  // sent in writes of this many bytes (0: `repeated` whole)
+    int interval_ms = 0;     // the pause after each write (0: as fast as the socket takes them)
     size_t max_bytes = 64u * 1024u * 1024u;
     double max_seconds = 5.0;
 };

@@ -545,7 +545,7 @@ TEST_F(HttpClient, HostilePeersFailByTheDeadlineWithBoundedMemoryWhileFramesStep
     };
     HostileScript trickle;
     trickle.repeated = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-    trickle.piece_bytes = 1;
+    trickle.write_bytes = 1;
     trickle.interval_ms = 1000;
 
     struct Case {
