@@ -104,6 +104,7 @@ private:
             _connection, _buffer, *_parser,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
+
     void on_read(beast::error_code ec) {
         if (ec) return fail(ec);
         const auto& req = _parser->get();
