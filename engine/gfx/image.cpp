@@ -82,15 +82,38 @@ void Image::fill(Color c) {
         std::copy(px, px + 4, _data.begin() + static_cast<long>(i));
 }
 
-std::optional<Image> Image::decode(const std::string& bytes) {
+std::optional<std::pair<int, int>> Image::declared_size(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+    if (is_webp(bytes)) return webp_declared_size(bytes);
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                               &w, &h, &channels) ||
+        w <= 0 || h <= 0) {
+        return std::nullopt;
+    }
+    return std::pair<int, int>{w, h};
+}
+
+std::optional<Image> Image::decode(std::string_view bytes, size_t max_decoded_bytes) {
+    // The header first: what the file claims decides whether it is decoded at all.
+    const std::optional<std::pair<int, int>> size = declared_size(bytes);
+    if (!size) return std::nullopt;
+    const size_t budget = std::min(max_decoded_bytes, MAX_DECODED_BYTES);
+    const size_t decoded = static_cast<size_t>(size->first) * static_cast<size_t>(size->second) * 4;
+    if (decoded > budget) {
+        log::warn(
+            strformat("image: %dx%d would take %zu KiB decoded, over the budget of %zu KiB; not decoded",
+                      size->first, size->second, decoded / 1024, budget / 1024));
+        return std::nullopt;
+    }
     if (is_webp(bytes)) return decode_webp(bytes, STBI_MAX_DIMENSIONS);
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                             static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!pixels) return std::nullopt;
     std::optional<Image> result;
-    if (w > 0 && h > 0) {
+    // The decoder reads the same header; a size other than the one checked is not trusted.
+    if (w > 0 && h > 0 && w == size->first && h == size->second) {
         Image img;
         img._width = w;
         img._height = h;

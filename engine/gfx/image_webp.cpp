@@ -11,6 +11,15 @@ bool is_webp(std::string_view bytes) {
            std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
 }
 
+std::optional<std::pair<int, int>> webp_declared_size(std::string_view bytes) {
+    if (!is_webp(bytes)) return std::nullopt;
+    int w = 0, h = 0;
+    if (!WebPGetInfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &w, &h) || w <= 0 ||
+        h <= 0)
+        return std::nullopt;
+    return std::pair<int, int>{w, h};
+}
+
 std::optional<Image> decode_webp(std::string_view bytes, int max_side) {
     if (!is_webp(bytes)) return std::nullopt;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());

@@ -2,6 +2,7 @@
 // WebP decoding for the image loader (the ground textures are WebP files).
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "engine/gfx/image.h"
 
@@ -9,6 +10,8 @@ namespace engine {
 
 // True when the bytes carry a WebP file's signature.
 bool is_webp(std::string_view bytes);
+// The width and height a WebP file declares, read from its header alone.
+std::optional<std::pair<int, int>> webp_declared_size(std::string_view bytes);
 // RGBA pixels of a WebP file; nullopt when it does not decode or is larger than max_side on a side.
 std::optional<Image> decode_webp(std::string_view bytes, int max_side);
 

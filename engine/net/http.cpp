@@ -1,23 +1,30 @@
+// HTTP(S) client over Beast. Sections: URLs and headers; TLS; failures (what the log names);
+// the transport (one exchange per connection, every byte it holds capped); the request node
+// (delivery and the deadline, under its owner); send().
 #include "engine/net/http.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
-#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-#include <chrono>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "engine/core/log.h"
+#include "engine/net/connection.h"
+#include "engine/net/io_context.h"
 
 namespace engine::net {
 namespace {
@@ -29,6 +36,16 @@ using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 
 constexpr const char* USER_AGENT = "hollowquince-client";
+
+// A reply's status line and headers may take this much.
+constexpr size_t HEADER_LIMIT = 64 * 1024;
+// What the read buffer may hold before the parser takes it: a whole header, or a chunk line or
+// the trailers, which no limit of the parser covers. Body bytes go straight to the body, so the
+// body cap needs none of it.
+constexpr size_t READ_BUFFER_LIMIT = HEADER_LIMIT + 16 * 1024;
+// "100 Continue" and the like before the real reply; a peer that sends them without end is
+// not talking to us in good faith.
+constexpr int MAX_INTERIM_REPLIES = 8;
 
 // ---- URLs and headers -------------------------------------------------------------------------
 
@@ -158,18 +175,15 @@ bool is_valid_header(const std::string& name, const std::string& value) {
     return true;
 }
 
-// ---- The process's network ---------------------------------------------------------------------
+// ---- TLS ---------------------------------------------------------------------------------------
 
-struct NetCore {
-    asio::io_context io{1};  // one thread: the main thread, through poll()
-    // Keeps poll() from finding the context "out of work" and stopping it between requests.
-    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+struct TlsSettings {
     std::string extra_ca_file;
     std::shared_ptr<asio::ssl::context> tls;  // built on first use; rebuilt when the CA set changes
 };
 
-NetCore& core() {
-    static NetCore instance;
+TlsSettings& tls_settings() {
+    static TlsSettings instance;
     return instance;
 }
 
@@ -197,9 +211,82 @@ std::shared_ptr<asio::ssl::context> make_tls_context(const std::string& extra_ca
 }
 
 std::shared_ptr<asio::ssl::context> tls_context() {
-    NetCore& net = core();
+    TlsSettings& net = tls_settings();
     if (!net.tls) net.tls = make_tls_context(net.extra_ca_file);
     return net.tls;
+}
+
+// ---- Failures ----------------------------------------------------------------------------------
+
+// Every failure reads as status 0 to callers; the log line says which one it was.
+enum class Failure {
+    RESOLVE,
+    REFUSED,
+    CONNECT,
+    TLS_REJECTED,
+    SEND,
+    CLOSED_EARLY,
+    HEADER_TOO_LARGE,
+    BODY_TOO_LARGE,
+    FRAMING_TOO_LONG,
+    TOO_MANY_INTERIM,
+    MALFORMED_REPLY,
+    READ,
+};
+
+const char* failure_text(Failure failure) {
+    switch (failure) {
+        case Failure::RESOLVE:
+            return "host not found";
+        case Failure::REFUSED:
+            return "connection refused";
+        case Failure::CONNECT:
+            return "could not connect";
+        case Failure::TLS_REJECTED:
+            return "TLS rejected";
+        case Failure::SEND:
+            return "sending failed";
+        case Failure::CLOSED_EARLY:
+            return "connection closed before the reply was complete";
+        case Failure::HEADER_TOO_LARGE:
+            return "reply header too large";
+        case Failure::BODY_TOO_LARGE:
+            return "reply body too large";
+        case Failure::FRAMING_TOO_LONG:
+            return "reply framing too long";
+        case Failure::TOO_MANY_INTERIM:
+            return "too many interim replies";
+        case Failure::MALFORMED_REPLY:
+            return "malformed reply";
+        case Failure::READ:
+            return "read failed";
+    }
+    return "failed";
+}
+
+// What went wrong while reading a reply, from the error the read ended with.
+Failure read_failure(const error_code& ec) {
+    if (ec == bhttp::error::body_limit) return Failure::BODY_TOO_LARGE;
+    if (ec == bhttp::error::header_limit) return Failure::HEADER_TOO_LARGE;
+    if (ec == bhttp::error::buffer_overflow) return Failure::FRAMING_TOO_LONG;
+    if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message || ec == asio::error::eof ||
+        ec == asio::error::connection_reset || ec == asio::ssl::error::stream_truncated) {
+        return Failure::CLOSED_EARLY;
+    }
+    if (ec.category() == bhttp::make_error_code(bhttp::error::bad_version).category()) {
+        return Failure::MALFORMED_REPLY;
+    }
+    return Failure::READ;
+}
+
+// "GET 127.0.0.1:8080": what the log names a request by (never its path, which may hold a token).
+std::string request_label(bhttp::verb verb, const Url& url) {
+    return strformat("%s %s:%u", std::string(bhttp::to_string(verb)).c_str(), url.host.c_str(),
+                     static_cast<unsigned>(url.port));
+}
+
+void log_failure(const std::string& label, const std::string& why) {
+    log::warn(strformat("http: %s failed: %s", label.c_str(), why.c_str()));
 }
 
 // ---- Transport ---------------------------------------------------------------------------------
@@ -217,6 +304,8 @@ public:
     virtual void cancel() = 0;
 };
 
+using Resolver = asio::ip::basic_resolver<tcp, Executor>;
+
 // Where a reply's body goes. Replies land in memory; a download would bring its own sink with
 // the same shape (a file body, its byte count and cap) without touching the connection steps.
 struct StringSink {
@@ -228,23 +317,21 @@ struct StringSink {
 
 // One request over one connection: resolve, connect, TLS handshake, write, read, close. Runs
 // on the io_context, kept alive by its own pending handlers; it knows its outcome, never the node.
+// Every byte it holds is bounded: the read buffer, the header and the body have their caps.
 template <class Sink>
 class Exchange final : public Transport, public std::enable_shared_from_this<Exchange<Sink>> {
 public:
-    Exchange(Url url, bhttp::request<bhttp::string_body> request, size_t max_body_bytes,
-             std::shared_ptr<asio::ssl::context> tls_context, std::shared_ptr<Outcome> outcome)
+    Exchange(Url url, std::string label, const bhttp::request<bhttp::string_body>& request,
+             size_t max_body_bytes, std::shared_ptr<asio::ssl::context> tls_context,
+             std::shared_ptr<Outcome> outcome)
         : _url(std::move(url)),
-          _request(std::move(request)),
+          _label(std::move(label)),
+          _request(head_text(request) + request.body()),
           _max_body_bytes(max_body_bytes),
           _outcome(std::move(outcome)),
           _tls_context(std::move(tls_context)),
-          _resolver(core().io) {
-        if (_tls_context) {
-            _tls_stream.emplace(core().io, *_tls_context);
-        } else {
-            _plain_stream.emplace(core().io);
-        }
-    }
+          _resolver(io_context().get_executor()),
+          _connection(io_context().get_executor(), _tls_context.get()) {}
 
     void start() {
         // An address needs no lookup; skipping the resolver also keeps Asio from starting its
@@ -253,8 +340,8 @@ public:
         const auto address = asio::ip::make_address(_url.host, not_an_address);
         if (!not_an_address) {
             const tcp::endpoint endpoint(address, _url.port);
-            _tcp().async_connect(endpoint,
-                                 [self = this->shared_from_this()](error_code ec) { self->_on_connect(ec); });
+            _connection.socket().async_connect(
+                endpoint, [self = this->shared_from_this()](error_code ec) { self->_on_connect(ec); });
             return;
         }
         _resolver.async_resolve(
@@ -272,93 +359,94 @@ public:
     }
 
 private:
-    beast::tcp_stream& _tcp() { return _tls_stream ? beast::get_lowest_layer(*_tls_stream) : *_plain_stream; }
-
-    template <class F>
-    void _with_stream(F&& f) {
-        if (_tls_stream) {
-            f(*_tls_stream);
-        } else {
-            f(*_plain_stream);
-        }
-    }
-
     void _on_resolve(error_code ec, tcp::resolver::results_type results) {
         if (_finished) return;
-        if (ec) return _fail("resolve", ec);
-        _tcp().async_connect(results, [self = this->shared_from_this()](error_code ec, const tcp::endpoint&) {
-            self->_on_connect(ec);
-        });
+        if (ec) return _fail(Failure::RESOLVE, ec);
+        asio::async_connect(_connection.socket(), results,
+                            [self = this->shared_from_this()](error_code ec, const tcp::endpoint&) {
+                                self->_on_connect(ec);
+                            });
     }
 
     void _on_connect(error_code ec) {
         if (_finished) return;
-        if (ec) return _fail("connect", ec);
-        if (!_tls_stream) return _write();
-        SSL* ssl = _tls_stream->native_handle();
+        if (ec == asio::error::connection_refused) return _fail(Failure::REFUSED, std::string());
+        if (ec) return _fail(Failure::CONNECT, ec);
+        TlsStream* tls = _connection.tls();
+        if (!tls) return _write();
+        SSL* ssl = tls->native_handle();
         error_code not_an_address;
         asio::ip::make_address(_url.host, not_an_address);
         // Server names only: an address in SNI is not allowed.
         if (not_an_address && !SSL_set_tlsext_host_name(ssl, _url.host.c_str())) {
-            return _fail("tls",
+            return _fail(Failure::TLS_REJECTED,
                          error_code(static_cast<int>(ERR_get_error()), asio::error::get_ssl_category()));
         }
-        _tls_stream->set_verify_callback(asio::ssl::host_name_verification(_url.host), ec);
-        if (ec) return _fail("tls", ec);
-        _tls_stream->async_handshake(
-            asio::ssl::stream_base::client,
-            [self = this->shared_from_this()](error_code ec) { self->_on_handshake(ec); });
+        tls->set_verify_callback(asio::ssl::host_name_verification(_url.host), ec);
+        if (ec) return _fail(Failure::TLS_REJECTED, ec);
+        tls->async_handshake(asio::ssl::stream_base::client,
+                             [self = this->shared_from_this()](error_code ec) { self->_on_handshake(ec); });
     }
 
     void _on_handshake(error_code ec) {
         if (_finished) return;
-        if (ec) return _fail("tls handshake", ec);
+        if (ec) return _fail(Failure::TLS_REJECTED, ec);
         _write();
     }
 
     void _write() {
-        _with_stream([this](auto& stream) {
-            bhttp::async_write(stream, _request, [self = this->shared_from_this()](error_code ec, size_t) {
-                self->_on_write(ec);
-            });
-        });
+        asio::async_write(_connection, asio::buffer(_request),
+                          [self = this->shared_from_this()](error_code ec, size_t) { self->_on_write(ec); });
     }
 
     void _on_write(error_code ec) {
         if (_finished) return;
-        if (ec) return _fail("write", ec);
+        if (ec) return _fail(Failure::SEND, ec);
         _read();
     }
 
     void _read() {
         _parser.emplace();
-        _parser->header_limit(64 * 1024);
+        _parser->header_limit(static_cast<uint32_t>(HEADER_LIMIT));
         _parser->body_limit(_max_body_bytes);
-        _with_stream([this](auto& stream) {
-            bhttp::async_read(
-                stream, _buffer, *_parser,
-                [self = this->shared_from_this()](error_code ec, size_t) { self->_on_read(ec); });
-        });
+        bhttp::async_read(_connection, _buffer, *_parser,
+                          [self = this->shared_from_this()](error_code ec, size_t) { self->_on_read(ec); });
     }
-
     void _on_read(error_code ec) {
         if (_finished) return;
-        if (ec == bhttp::error::body_limit) {
-            log::warn(
-                strformat("http: reply from %s larger than %zu bytes", _url.host.c_str(), _max_body_bytes));
-            return _finish(0, {});
+        if (ec) {
+            const Failure failure = read_failure(ec);
+            switch (failure) {
+                case Failure::BODY_TOO_LARGE:
+                    return _fail(failure, strformat("over %zu bytes", _max_body_bytes));
+                case Failure::HEADER_TOO_LARGE:
+                    return _fail(failure, strformat("over %zu bytes", HEADER_LIMIT));
+                case Failure::FRAMING_TOO_LONG:
+                    return _fail(failure,
+                                 strformat("a chunk line or the trailers over %zu bytes", READ_BUFFER_LIMIT));
+                case Failure::CLOSED_EARLY:
+                    return _fail(failure, std::string());
+                default:
+                    return _fail(failure, ec);
+            }
         }
-        if (ec) return _fail("read", ec);
         const unsigned status = _parser->get().result_int();
         // An interim reply (e.g. 100) comes before the real one.
-        if (status >= 100 && status < 200 && status != 101) return _read();
+        if (status >= 100 && status < 200 && status != 101) {
+            if (++_interim_replies > MAX_INTERIM_REPLIES) {
+                return _fail(Failure::TOO_MANY_INTERIM, strformat("more than %d", MAX_INTERIM_REPLIES));
+            }
+            return _read();
+        }
         _finish(static_cast<int>(status), Sink::take(*_parser));
     }
 
-    void _fail(const char* stage, const error_code& ec) {
-        log::warn(strformat("http: %s %s:%u failed at %s: %s", std::string(_request.method_string()).c_str(),
-                            _url.host.c_str(), static_cast<unsigned>(_url.port), stage,
-                            ec.message().c_str()));
+    void _fail(Failure failure, const error_code& ec) { _fail(failure, ec ? ec.message() : std::string()); }
+
+    void _fail(Failure failure, const std::string& detail) {
+        std::string why = failure_text(failure);
+        if (!detail.empty()) why += " (" + detail + ")";
+        log_failure(_label, why);
         _finish(0, {});
     }
 
@@ -374,34 +462,37 @@ private:
 
     void _close() {
         error_code ignored;
-        _tcp().socket().shutdown(tcp::socket::shutdown_both, ignored);
-        _tcp().socket().close(ignored);
+        _connection.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        _connection.socket().close(ignored);
     }
 
     Url _url;
-    bhttp::request<bhttp::string_body> _request;
+    std::string _label;
+    std::string _request;  // as it goes on the wire
     size_t _max_body_bytes;
     std::shared_ptr<Outcome> _outcome;
-    std::shared_ptr<asio::ssl::context> _tls_context;  // before the stream: it must outlive it
-    tcp::resolver _resolver;
-    std::optional<beast::tcp_stream> _plain_stream;
-    std::optional<beast::ssl_stream<beast::tcp_stream>> _tls_stream;
-    beast::flat_buffer _buffer;
+    std::shared_ptr<asio::ssl::context> _tls_context;  // before the connection: it must outlive it
+    Resolver _resolver;
+    Connection _connection;
+    beast::flat_buffer _buffer{READ_BUFFER_LIMIT};
     std::optional<bhttp::response_parser<typename Sink::body_type>> _parser;
+    int _interim_replies = 0;
     bool _finished = false;
 };
 
 // ---- The request node --------------------------------------------------------------------------
 
 // Lives under its owner: steps (and so delivers and times out) only when the owner may process,
-// and dies with it, taking the transfer down too.
+// and dies with it, taking the transfer down too. The network's per-frame budget means a step
+// comes every frame whatever the peer does, so the timeout is a deadline that holds.
 class HttpRequest final : public Node {
 public:
-    HttpRequest(std::shared_ptr<Outcome> outcome, std::weak_ptr<Transport> transport, double timeout_sec,
-                HttpDone done)
+    HttpRequest(std::shared_ptr<Outcome> outcome, std::weak_ptr<Transport> transport, std::string label,
+                double timeout_sec, HttpDone done)
         : Node("HttpRequest"),
           _outcome(std::move(outcome)),
           _transport(std::move(transport)),
+          _label(std::move(label)),
           _timeout_sec(timeout_sec),
           _done(std::move(done)) {}
 
@@ -415,7 +506,7 @@ protected:
         // Wall time, so a slowed-down game does not stretch network timeouts.
         _elapsed += tree()->last_real_delta();
         if (_elapsed > _timeout_sec) {
-            log::warn(strformat("http: request timed out after %.1f s", _timeout_sec));
+            log_failure(_label, strformat("timed out (after %.1f s)", _timeout_sec));
             _cancel_transport();
             _deliver(HttpResponse{});
         }
@@ -438,6 +529,7 @@ private:
 
     std::shared_ptr<Outcome> _outcome;
     std::weak_ptr<Transport> _transport;
+    std::string _label;
     double _timeout_sec;
     double _elapsed = 0.0;
     HttpDone _done;
@@ -481,34 +573,17 @@ void send(Node* owner, HttpRequestSpec spec, HttpDone done) {
         tls = tls_context();
         if (!tls) return fail_now(done, "TLS is unavailable");
     }
+    std::string label = request_label(verb, *url);
     auto outcome = std::make_shared<Outcome>();
-    auto exchange = std::make_shared<Exchange<StringSink>>(std::move(*url), std::move(request),
+    auto exchange = std::make_shared<Exchange<StringSink>>(std::move(*url), label, request,
                                                            spec.max_body_bytes, std::move(tls), outcome);
-    owner->add_child(std::make_unique<HttpRequest>(outcome, exchange, spec.timeout_sec, std::move(done)));
+    owner->add_child(std::make_unique<HttpRequest>(outcome, exchange, std::move(label), spec.timeout_sec,
+                                                   std::move(done)));
     exchange->start();
 }
 
-void poll() {
-    try {
-        core().io.poll();
-    } catch (const std::exception& e) {
-        log::error(strformat("http: network step failed: %s", e.what()));
-    }
-}
-
-bool run_until(const std::function<bool()>& pred, double timeout_sec) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(timeout_sec > 0.0 ? timeout_sec : 0.0);
-    while (true) {
-        poll();
-        if (pred()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 void set_extra_ca_file(std::string path) {
-    NetCore& net = core();
+    TlsSettings& net = tls_settings();
     net.extra_ca_file = std::move(path);
     // Transfers under way keep the context they started with.
     net.tls.reset();

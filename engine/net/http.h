@@ -1,7 +1,7 @@
 #pragma once
-// HTTP(S) requests on the process's one io_context, polled once per frame on the main thread.
-// A request lives as a child node of its owner: freed with it (its callback never runs) and
-// paused with it (its reply and its timeout wait while the owner is paused).
+// HTTP(S) requests on the process's one io_context, polled once per frame on the main thread
+// (network.h). A request lives as a child node of its owner: freed with it (its callback never
+// runs) and paused with it (its reply and its timeout wait while the owner is paused).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/net/network.h"
 
 namespace engine::net {
 
 struct HttpResponse {
     // 0 when the transfer did not complete (no connection, TLS failure, timeout, oversized
-    // body, a request that could not start); the HTTP status otherwise.
+    // header, body or framing, endless interim replies, a request that could not start), with
+    // a log line naming which; the HTTP status otherwise.
     int status = 0;
     std::string body;
 };
@@ -35,11 +37,6 @@ using HttpDone = std::function<void(const HttpResponse&)>;
 // tree), `done` runs before this returns with status 0. Otherwise `done` runs at most once,
 // from a later frame's step, and never once the owner is gone.
 void send(Node* owner, HttpRequestSpec spec, HttpDone done);
-
-// The process's io_context work: called once per frame by the frame loop (never blocks).
-void poll();
-// Runs the network until `pred` holds or `timeout_sec` passes (tests and tools only).
-bool run_until(const std::function<bool()>& pred, double timeout_sec);
 
 // Test hook: extra CA file to trust (e.g. a test's own CA). Empty restores the system set.
 void set_extra_ca_file(std::string path);

@@ -935,24 +935,46 @@ bool no_file_write(std::string*, const std::string&, const std::vector<unsigned 
     return false;
 }
 
-// Images decode through our own image reader; one that does not decode costs its texture.
+// What is left of one model's image budget while its images decode.
+struct ImageBudget {
+    const std::string* label;
+    size_t total;
+    size_t left;
+};
+
+// Images decode through our own image reader; one that does not decode, or that would take
+// more than is left of the model's budget, costs its texture.
 bool decode_image(tinygltf::Image* image, const int, std::string*, std::string* warn, int, int,
-                  const unsigned char* bytes, int size, void*) {
+                  const unsigned char* bytes, int size, void* user_data) {
+    auto* budget = static_cast<ImageBudget*>(user_data);
     std::optional<engine::Image> img;
-    if (bytes && size > 0)
-        img = engine::Image::decode(std::string(reinterpret_cast<const char*>(bytes), size_t(size)));
+    if (bytes && size > 0) {
+        const std::string_view data(reinterpret_cast<const char*>(bytes), size_t(size));
+        const auto declared = engine::Image::declared_size(data);
+        const size_t need = declared ? size_t(declared->first) * size_t(declared->second) * 4 : 0;
+        if (declared && need > budget->left) {
+            log::warn(
+                strformat("model \"%s\": an image of %dx%d would take %zu KiB decoded, more than the %zu "
+                          "KiB left of the %zu KiB its images may take; not decoded",
+                          budget->label->c_str(), declared->first, declared->second, need / 1024,
+                          budget->left / 1024, budget->total / 1024));
+        } else {
+            img = engine::Image::decode(data, budget->left);
+        }
+    }
     if (!img) {
         if (warn) *warn += "an image did not decode\n";
         image->width = image->height = 0;
         image->image.clear();
         return true;
     }
+    budget->left -= img->data().size();
     image->width = img->width();
     image->height = img->height();
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image = img->data();
+    image->image = std::move(img->data());
     return true;
 }
 
@@ -977,7 +999,8 @@ std::shared_ptr<AnimationClip> ModelData::find_clip(std::string_view name) const
     return nullptr;
 }
 
-std::shared_ptr<ModelData> parse_glb(std::string_view bytes, const std::string& label) {
+std::shared_ptr<ModelData> parse_glb(std::string_view bytes, const std::string& label,
+                                     size_t max_image_bytes) {
     std::string why;
     if (bytes.size() > MAX_FILE_BYTES) {
         why = "too large";
@@ -985,7 +1008,8 @@ std::shared_ptr<ModelData> parse_glb(std::string_view bytes, const std::string& 
         try {
             tinygltf::TinyGLTF gltf;
             gltf.SetFsCallbacks({&no_file_exists, &same_path, &no_file_read, &no_file_write, nullptr});
-            gltf.SetImageLoader(&decode_image, nullptr);
+            ImageBudget image_budget{&label, max_image_bytes, max_image_bytes};
+            gltf.SetImageLoader(&decode_image, &image_budget);
             tinygltf::Model model;
             std::string err, warn;
             const bool ok = gltf.LoadBinaryFromMemory(&model, &err, &warn,

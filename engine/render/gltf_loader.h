@@ -84,7 +84,12 @@ struct ModelData {
     std::shared_ptr<AnimationClip> find_clip(std::string_view name) const;
 };
 
+// What all the images of one model may take decoded, together; each image also keeps within
+// Image::MAX_DECODED_BYTES. An image past the budget costs its texture, not the model.
+inline constexpr size_t MAX_MODEL_IMAGE_BYTES = 256u * 1024u * 1024u;
+
 // Parses a .glb held in memory. `label` names the file in log lines. Null on any fault.
-std::shared_ptr<ModelData> parse_glb(std::string_view bytes, const std::string& label);
+std::shared_ptr<ModelData> parse_glb(std::string_view bytes, const std::string& label,
+                                     size_t max_image_bytes = MAX_MODEL_IMAGE_BYTES);
 
 }  // namespace engine

@@ -1,98 +1,24 @@
 // The HTTP wiring of the local backend: a real socket on an ephemeral port, raw HTTP/1.1.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/io/json.h"
+#include "support/process_memory.h"
+#include "support/raw_http_client.h"
 #include "support/temp_dir.h"
 #include "tools/devserver/backend.h"
 #include "tools/devserver/http_server.h"
 
 namespace {
 
-// A tiny blocking client: one connection, whole requests out, one reply in at a time.
-class RawClient {
-public:
-    explicit RawClient(uint16_t port) {
-        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        timeval timeout{5, 0};
-        ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        _connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    }
-    ~RawClient() { ::close(_fd); }
-
-    bool connected() const { return _connected; }
-
-    bool send(const std::string& data) {
-        size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::send(_fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
-
-    struct Response {
-        int status = 0;
-        std::string head;  // status line and headers, lower-cased
-        std::string body;
-    };
-    // One response, by its Content-Length; nullopt when the connection ends first.
-    std::optional<Response> receive() {
-        size_t end;
-        while ((end = _pending.find("\r\n\r\n")) == std::string::npos) {
-            if (!fill()) return std::nullopt;
-        }
-        Response r;
-        r.head = _pending.substr(0, end);
-        for (char& c : r.head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        _pending.erase(0, end + 4);
-        r.status = std::atoi(r.head.substr(9, 3).c_str());
-        size_t length = 0;
-        if (auto at = r.head.find("content-length: "); at != std::string::npos) {
-            length = std::strtoul(r.head.c_str() + at + 16, nullptr, 10);
-        }
-        while (_pending.size() < length) {
-            if (!fill()) return std::nullopt;
-        }
-        r.body = _pending.substr(0, length);
-        _pending.erase(0, length);
-        return r;
-    }
-
-    // True when the server closed the connection (no more bytes come).
-    bool closed_by_peer() {
-        char c;
-        return ::recv(_fd, &c, 1, 0) == 0;
-    }
-
-private:
-    bool fill() {
-        char buf[4096];
-        const ssize_t n = ::recv(_fd, buf, sizeof buf, 0);
-        if (n <= 0) return false;
-        _pending.append(buf, static_cast<size_t>(n));
-        return true;
-    }
-
-    int _fd = -1;
-    bool _connected = false;
-    std::string _pending;
-};
+namespace fs = std::filesystem;
+using test_support::RawClient;
 
 std::string post(const std::string& path, const std::string& body) {
     return "POST /api/v0" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
@@ -172,6 +98,61 @@ TEST(DevserverHttpTest, ServesTheBackendOverLoopbackWithKeepAlive) {
         server.stop();
         RawClient after(server.port());
         EXPECT_FALSE(after.connected());
+    }
+}
+
+// A client that sends a chunk line or trailers without end is cut off: the connection ends
+// long before it stops sending, and the server never holds what it sent.
+TEST(DevserverHttpTest, EndlessChunkFramingIsCutOffWithTheServersMemoryBounded) {
+    const test_support::TempDir tmp{"devserver-http"};
+    const std::string dir = tmp.path();
+    engine::LogCapture log;
+    {
+        devserver::Options options;
+        options.state_path = dir + "/state.json";
+        devserver::Backend backend(options);
+        devserver::HttpServer server(backend);
+        ASSERT_TRUE(server.start(0));
+        server.run_in_thread();
+
+        struct Case {
+            const char* name;
+            std::string opening;   // after the request's header
+            std::string repeated;  // then without end
+        };
+        const std::vector<Case> cases = {
+            {"endless chunk extension", "1;x=", std::string(4096, 'a')},
+            {"endless chunk-size digits", "1", std::string(4096, '0')},
+            {"endless trailers", "0\r\n", "X-Pad: " + std::string(1000, 'b') + "\r\n"},
+        };
+        constexpr size_t MAX_SENT = 64u * 1024u * 1024u;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(test_support::reset_peak_resident());
+            const size_t resident_before = test_support::resident_bytes();
+            RawClient client(server.port());
+            ASSERT_TRUE(client.connected());
+            ASSERT_TRUE(client.send(
+                "POST /api/v0/version HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                c.opening));
+            // Bounded by bytes and time; the server ending the connection stops it first.
+            size_t sent = 0;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (sent < MAX_SENT && std::chrono::steady_clock::now() < until && client.send(c.repeated))
+                sent += c.repeated.size();
+            EXPECT_LT(sent, 8u * 1024u * 1024u) << "the server kept reading";
+            EXPECT_TRUE(client.ended_by_peer());
+            EXPECT_LT(test_support::peak_resident_bytes() - resident_before, 8u * 1024u * 1024u)
+                << "the server buffered what the client sent";
+        }
+
+        // Still serving.
+        RawClient after(server.port());
+        ASSERT_TRUE(after.send(post("/version", R"({"version":"1"})")));
+        auto version = after.receive();
+        ASSERT_TRUE(version);
+        EXPECT_EQ(version->status, 200);
+        server.stop();
     }
 }
 

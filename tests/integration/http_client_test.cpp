@@ -12,6 +12,8 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/net/http.h"
+#include "support/process_memory.h"
+#include "tests/integration/hostile_server.h"
 #include "tests/integration/support_http_server.h"
 
 namespace {
@@ -21,6 +23,8 @@ using engine::ProcessMode;
 using engine::SceneTree;
 using engine::net::HttpRequestSpec;
 using engine::net::HttpResponse;
+using test_support::HostileScript;
+using test_support::HostileServer;
 using test_support::ScriptedReply;
 using test_support::SeenRequest;
 using test_support::TestHttpServer;
@@ -105,6 +109,19 @@ ScriptedReply redirect(std::string location) {
 
 std::string base_url(const TestHttpServer& server) {
     return "http://127.0.0.1:" + std::to_string(server.port());
+}
+
+// Whether some warning starts with `prefix`.
+bool warned_starting(const engine::LogCapture& log, const std::string& prefix) {
+    for (const auto& line : log.lines())
+        if (line.level == engine::LogLevel::WARNING && line.text.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+
+// The start of the line a failed GET to this loopback port logs.
+std::string failed_get(uint16_t port, const std::string& why) {
+    return "http: GET 127.0.0.1:" + std::to_string(port) + " failed: " + why;
 }
 
 // Keeps warnings from expected failures off the test output.
@@ -219,30 +236,34 @@ TEST_F(HttpClient, RequestsThatCannotStartAnswerZeroBeforeSendReturns) {
         std::string method;
         std::string url;
         std::vector<std::pair<std::string, std::string>> headers;
+        const char* why;  // what the log line says
     };
     const std::string ok = "http://127.0.0.1:9/";
+    const char* bad_url = "malformed URL";
+    const char* bad_header = "malformed header";
     const std::vector<Case> cases = {
-        {"empty url", "GET", "", {}},
-        {"no scheme", "GET", "127.0.0.1:80/x", {}},
-        {"other scheme", "GET", "ftp://127.0.0.1/x", {}},
-        {"no host", "GET", "http:///x", {}},
-        {"no host before port", "GET", "http://:80/x", {}},
-        {"empty port", "GET", "http://127.0.0.1:/x", {}},
-        {"port not a number", "GET", "http://127.0.0.1:8o/x", {}},
-        {"port out of range", "GET", "http://127.0.0.1:65536/x", {}},
-        {"port zero", "GET", "http://127.0.0.1:0/x", {}},
-        {"user info", "GET", "http://ann:pw@127.0.0.1/x", {}},
-        {"space in host", "GET", "http://127.0 .0.1/x", {}},
-        {"space in path", "GET", "http://127.0.0.1/a b", {}},
-        {"line break in path", "GET", "http://127.0.0.1/a\r\nX-Evil: 1", {}},
-        {"unclosed ipv6", "GET", "http://[::1/x", {}},
-        {"unknown method", "FETCH", ok, {}},
-        {"line break in header value", "GET", ok, {{"X-Token", "a\r\nX-Evil: 1"}}},
-        {"colon in header name", "GET", ok, {{"X-A: b", "c"}}},
-        {"empty header name", "GET", ok, {{"", "c"}}},
+        {"empty url", "GET", "", {}, bad_url},
+        {"no scheme", "GET", "127.0.0.1:80/x", {}, bad_url},
+        {"other scheme", "GET", "ftp://127.0.0.1/x", {}, bad_url},
+        {"no host", "GET", "http:///x", {}, bad_url},
+        {"no host before port", "GET", "http://:80/x", {}, bad_url},
+        {"empty port", "GET", "http://127.0.0.1:/x", {}, bad_url},
+        {"port not a number", "GET", "http://127.0.0.1:8o/x", {}, bad_url},
+        {"port out of range", "GET", "http://127.0.0.1:65536/x", {}, bad_url},
+        {"port zero", "GET", "http://127.0.0.1:0/x", {}, bad_url},
+        {"user info", "GET", "http://ann:pw@127.0.0.1/x", {}, bad_url},
+        {"space in host", "GET", "http://127.0 .0.1/x", {}, bad_url},
+        {"space in path", "GET", "http://127.0.0.1/a b", {}, bad_url},
+        {"line break in path", "GET", "http://127.0.0.1/a\r\nX-Evil: 1", {}, bad_url},
+        {"unclosed ipv6", "GET", "http://[::1/x", {}, bad_url},
+        {"unknown method", "FETCH", ok, {}, "unknown method"},
+        {"line break in header value", "GET", ok, {{"X-Token", "a\r\nX-Evil: 1"}}, bad_header},
+        {"colon in header name", "GET", ok, {{"X-A: b", "c"}}, bad_header},
+        {"empty header name", "GET", ok, {{"", "c"}}, bad_header},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        log.clear();
         Result result;
         HttpRequestSpec spec;
         spec.method = c.method;
@@ -252,6 +273,7 @@ TEST_F(HttpClient, RequestsThatCannotStartAnswerZeroBeforeSendReturns) {
         EXPECT_EQ(result.calls, 1);
         EXPECT_EQ(result.response.status, 0);
         EXPECT_EQ(owner->child_count(), 0u);
+        EXPECT_TRUE(log.contains(engine::LogLevel::WARNING, std::string("http: request not sent: ") + c.why));
     }
 
     // Owners that cannot hold a request: none, and one outside any tree.
@@ -277,20 +299,23 @@ TEST_F(HttpClient, FailedTransfersAnswerZero) {
         size_t max_body_bytes;
         int status;
         std::string body;
+        const char* why;  // the failure the log names; nullptr: none
     };
     const std::vector<Case> cases = {
-        {"refused port", answer(200, ""), true, 1024, 0, ""},
-        {"body over the cap", answer(200, big), false, 1024, 0, ""},
-        {"body at the cap", answer(200, fits), false, 1024, 200, fits},
-        {"server hangs up without a reply", hung_up(), false, 1024, 0, ""},
+        {"refused port", answer(200, ""), true, 1024, 0, "", "connection refused"},
+        {"body over the cap", answer(200, big), false, 1024, 0, "", "reply body too large (over 1024 bytes)"},
+        {"body at the cap", answer(200, fits), false, 1024, 200, fits, nullptr},
+        {"server hangs up without a reply", hung_up(), false, 1024, 0, "",
+         "connection closed before the reply was complete"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        log.clear();
         TestHttpServer server([&c](const SeenRequest&) { return c.reply; });
+        const uint16_t port = c.refused_port ? test_support::refused_port() : server.port();
         Result result;
         HttpRequestSpec spec;
-        spec.url = c.refused_port ? "http://127.0.0.1:" + std::to_string(test_support::refused_port()) + "/"
-                                  : base_url(server) + "/data";
+        spec.url = "http://127.0.0.1:" + std::to_string(port) + "/data";
         spec.max_body_bytes = c.max_body_bytes;
         engine::net::send(owner, spec, result.done());
         step_frames(tree, NET_FRAME, [&] { return result.calls > 0; });
@@ -298,6 +323,11 @@ TEST_F(HttpClient, FailedTransfersAnswerZero) {
         EXPECT_EQ(result.response.status, c.status);
         EXPECT_EQ(result.response.body, c.body);
         EXPECT_EQ(owner->child_count(), 0u);
+        if (c.why) {
+            EXPECT_TRUE(log.contains(engine::LogLevel::WARNING, failed_get(port, c.why)));
+        } else {
+            EXPECT_TRUE(log.lines().empty());
+        }
     }
 }
 
@@ -364,6 +394,8 @@ TEST_F(HttpClient, TimeoutAnswersZeroAfterItsTimeInSteppedFrames) {
     EXPECT_GE(frames, 30);  // not before 0.3 s
     EXPECT_LE(frames, 31);
     EXPECT_EQ(owner->child_count(), 0u);
+    EXPECT_TRUE(
+        log.contains(engine::LogLevel::WARNING, failed_get(server.port(), "timed out (after 0.3 s)")));
     EXPECT_TRUE(engine::net::run_until([&] { return server.hangups() == 1; }, 5.0))
         << "timeout closes the socket";
 }
@@ -442,6 +474,7 @@ TEST_F(HttpClient, TlsAcceptsOnlyTrustedCertificatesForTheRightName) {
     } reset_ca;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        log.clear();
         engine::net::set_extra_ca_file(c.trusted ? c.served->cert_path : "");
         TestHttpServer server([](const SeenRequest&) { return answer(200, "secure"); }, c.served);
         Result result;
@@ -454,6 +487,134 @@ TEST_F(HttpClient, TlsAcceptsOnlyTrustedCertificatesForTheRightName) {
         EXPECT_EQ(result.response.body, c.status == 200 ? "secure" : "");
         EXPECT_EQ(server.requests().size(), c.status == 200 ? 1u : 0u)
             << "nothing is sent to an unverified peer";
+        const std::string rejected = "http: GET " + std::string(c.host) + ":" +
+                                     std::to_string(server.port()) + " failed: TLS rejected (";
+        EXPECT_EQ(warned_starting(log, rejected), c.status == 0);
+    }
+}
+
+// The frame's network step stops at its handler budget and picks up where it left off: with a
+// budget of one handler, every step runs at most one, and every request still completes.
+TEST_F(HttpClient, PollRunsNoMoreHandlersThanItsBudgetAndCarriesOn) {
+    TestHttpServer server([](const SeenRequest& r) { return answer(200, r.target); });
+    constexpr int REQUESTS = 4;
+    std::vector<Result> results(REQUESTS);
+    for (int i = 0; i < REQUESTS; ++i) {
+        HttpRequestSpec spec;
+        spec.url = base_url(server) + "/" + std::to_string(i);
+        engine::net::send(owner, spec, results[static_cast<size_t>(i)].done());
+    }
+    engine::net::PollBudget one;
+    one.max_seconds = 10.0;
+    one.max_handlers = 1;
+    int most = 0;
+    int ran = 0;
+    const auto all_done = [&] {
+        for (const Result& r : results)
+            if (r.calls == 0) return false;
+        return true;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!all_done() && std::chrono::steady_clock::now() < until) {
+        const int n = engine::net::poll(one);
+        most = std::max(most, n);
+        ran += n;
+        tree.process_frame(0.001, 0.001);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(most, 1);
+    EXPECT_GT(ran, REQUESTS * 3) << "connect, write and read steps each took a step of their own";
+    for (int i = 0; i < REQUESTS; ++i) {
+        EXPECT_EQ(results[static_cast<size_t>(i)].calls, 1);
+        EXPECT_EQ(results[static_cast<size_t>(i)].response.body, "/" + std::to_string(i));
+    }
+}
+
+// Peers that never finish their reply, each with its own endless trick. Whatever the trick, the
+// request answers 0 once, by its deadline; the client holds no more than its caps allow; and the
+// network never holds a frame, so frames keep stepping while the peer goes on.
+TEST_F(HttpClient, HostilePeersFailByTheDeadlineWithBoundedMemoryWhileFramesStep) {
+    constexpr double TIMEOUT = 1.5;
+    constexpr size_t BODY_CAP = 1024 * 1024;
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const auto endless = [](std::string opening, std::string repeated) {
+        HostileScript script;
+        script.opening = std::move(opening);
+        script.repeated = std::move(repeated);
+        return script;
+    };
+    HostileScript trickle;
+    trickle.repeated = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    trickle.write_bytes = 1;
+    trickle.interval_ms = 1000;
+
+    struct Case {
+        const char* name;
+        HostileScript script;
+        const char* why;  // what the log line names
+    };
+    const std::vector<Case> cases = {
+        {"endless chunk extension", endless(chunked + "1;x=", std::string(4096, 'a')),
+         "reply framing too long"},
+        {"endless chunk-size digits", endless(chunked + "1", std::string(4096, '0')),
+         "reply framing too long"},
+        {"endless trailers", endless(chunked + "0\r\n", "X-Pad: " + std::string(1000, 'b') + "\r\n"),
+         "reply framing too long"},
+        {"endless 100 Continue", endless("", "HTTP/1.1 100 Continue\r\n\r\n"), "too many interim replies"},
+        {"endless header", endless("HTTP/1.1 200 OK\r\n", "X-Pad: " + std::string(1000, 'c') + "\r\n"),
+         "reply header too large"},
+        {"endless chunked body", endless(chunked, "1000\r\n" + std::string(4096, 'd') + "\r\n"),
+         "reply body too large"},
+        {"reply trickled a byte a second", trickle, "timed out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        HostileServer server(c.script);
+        ASSERT_NE(server.port(), 0);
+        Result result;
+        HttpRequestSpec spec;
+        spec.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/hostile";
+        spec.timeout_sec = TIMEOUT;
+        spec.max_body_bytes = BODY_CAP;
+
+        using Clock = std::chrono::steady_clock;
+        // The peak catches growth inside a single step too, which sampling between steps would miss.
+        ASSERT_TRUE(test_support::reset_peak_resident());
+        const size_t resident_before = test_support::resident_bytes();
+        double longest_poll = 0.0;
+        int frames = 0;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point previous = start;
+        engine::net::send(owner, spec, result.done());
+        // Like the frame loop, with the wall time of each frame; bounded well past the deadline.
+        while (result.calls == 0 && Clock::now() - start < std::chrono::seconds(6)) {
+            const Clock::time_point poll_start = Clock::now();
+            engine::net::poll();
+            const Clock::time_point now = Clock::now();
+            longest_poll = std::max(longest_poll, std::chrono::duration<double>(now - poll_start).count());
+            const double real = std::chrono::duration<double>(now - previous).count();
+            previous = now;
+            tree.process_frame(std::min(real, 0.1), real);
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const size_t resident_most = test_support::peak_resident_bytes();
+
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_EQ(result.response.status, 0);
+        EXPECT_LE(elapsed, TIMEOUT + 0.5) << "answered by the request's deadline";
+        EXPECT_LT(longest_poll, 0.1) << "a network step held the frame";
+        EXPECT_GE(frames, static_cast<int>(elapsed / 0.05)) << "frames kept stepping";
+        EXPECT_LT(resident_most - resident_before, BODY_CAP + 8u * 1024u * 1024u)
+            << "the client buffered what the peer sent";
+        EXPECT_TRUE(warned_starting(log, failed_get(server.port(), c.why)))
+            << (log.lines().empty() ? "no log line" : log.lines()[0].text);
+        // The client let go of the connection rather than leaving it to the peer.
+        EXPECT_TRUE(engine::net::run_until([&] { return server.client_gone(); }, 3.0));
+        step_n(tree, 3, NET_FRAME);
+        EXPECT_EQ(result.calls, 1);
     }
 }
 

@@ -7,20 +7,24 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <boost/asio/basic_waitable_timer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <type_traits>
+
+#include "engine/net/connection.h"
 
 namespace test_support {
 namespace {
@@ -30,8 +34,11 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
-using PlainStream = beast::tcp_stream;
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+using engine::net::Connection;
+using engine::net::Executor;
+using Acceptor = asio::basic_socket_acceptor<tcp, Executor>;
+using Timer = asio::basic_waitable_timer<std::chrono::steady_clock,
+                                         asio::wait_traits<std::chrono::steady_clock>, Executor>;
 
 std::string lower(std::string text) {
     for (char& c : text)
@@ -46,7 +53,7 @@ struct TestHttpServer::Impl {
     asio::io_context io{1};
     asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
     std::optional<asio::ssl::context> tls;
-    tcp::acceptor acceptor{io};
+    Acceptor acceptor{io.get_executor()};
     std::thread thread;
 
     mutable std::mutex mutex;
@@ -54,25 +61,23 @@ struct TestHttpServer::Impl {
     std::atomic<int> hangups{0};
 
     void accept();
-    template <class Stream>
-    void serve(std::shared_ptr<Stream> stream);
 };
 
 namespace {
 
 // One connection: read a request, answer as scripted, close.
-template <class Stream>
-class Session : public std::enable_shared_from_this<Session<Stream>> {
+class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(TestHttpServer::Impl* server, Stream stream)
-        : _server(server), _stream(std::move(stream)), _timer(server->io) {}
+    Session(TestHttpServer::Impl* server, engine::net::Socket socket)
+        : _server(server),
+          _connection(std::move(socket), server->tls ? &*server->tls : nullptr),
+          _timer(server->io.get_executor()) {}
 
     void start() {
-        if constexpr (std::is_same_v<Stream, TlsStream>) {
-            _stream.async_handshake(asio::ssl::stream_base::server,
-                                    [self = this->shared_from_this()](error_code ec) {
-                                        if (!ec) self->_read();
-                                    });
+        if (auto* tls = _connection.tls()) {
+            tls->async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](error_code ec) {
+                if (!ec) self->_read();
+            });
         } else {
             _read();
         }
@@ -80,10 +85,9 @@ public:
 
 private:
     void _read() {
-        bhttp::async_read(_stream, _buffer, _request,
-                          [self = this->shared_from_this()](error_code ec, size_t) {
-                              if (!ec) self->_on_request();
-                          });
+        bhttp::async_read(_connection, _buffer, _request, [self = shared_from_this()](error_code ec, size_t) {
+            if (!ec) self->_on_request();
+        });
     }
 
     void _on_request() {
@@ -103,48 +107,49 @@ private:
         if (_reply.never) return;
         if (_reply.delay_ms <= 0) return _write();
         _timer.expires_after(std::chrono::milliseconds(_reply.delay_ms));
-        _timer.async_wait([self = this->shared_from_this()](error_code ec) {
+        _timer.async_wait([self = shared_from_this()](error_code ec) {
             if (!ec && !self->_client_gone) self->_write();
         });
     }
 
     // A pending read ends with an error once the client closes its side.
     void _watch_for_hangup() {
-        _stream.async_read_some(asio::buffer(_probe),
-                                [self = this->shared_from_this()](error_code ec, size_t) {
-                                    if (!ec || self->_replied) return;
-                                    self->_client_gone = true;
-                                    ++self->_server->hangups;
-                                    self->_timer.cancel();
-                                });
+        _connection.async_read_some(asio::buffer(_probe), [self = shared_from_this()](error_code ec, size_t) {
+            if (!ec || self->_replied) return;
+            self->_client_gone = true;
+            ++self->_server->hangups;
+            self->_timer.cancel();
+        });
     }
 
     void _write() {
         _replied = true;
-        _response.result(static_cast<unsigned>(_reply.status));
-        _response.version(11);
-        if (!_reply.content_type.empty()) _response.set(bhttp::field::content_type, _reply.content_type);
-        for (const auto& [name, value] : _reply.headers) _response.set(name, value);
-        _response.body() = _reply.body;
-        _response.keep_alive(false);
-        _response.prepare_payload();
-        bhttp::async_write(_stream, _response,
-                           [self = this->shared_from_this()](error_code, size_t) { self->_close(); });
+        bhttp::response<bhttp::string_body> response;
+        response.result(static_cast<unsigned>(_reply.status));
+        response.version(11);
+        if (!_reply.content_type.empty()) response.set(bhttp::field::content_type, _reply.content_type);
+        for (const auto& [name, value] : _reply.headers) response.set(name, value);
+        response.body() = _reply.body;
+        response.keep_alive(false);
+        response.prepare_payload();
+        _wire = engine::net::head_text(response) + response.body();
+        asio::async_write(_connection, asio::buffer(_wire),
+                          [self = shared_from_this()](error_code, size_t) { self->_close(); });
     }
 
     void _close() {
         error_code ignored;
-        auto& socket = beast::get_lowest_layer(_stream).socket();
+        auto& socket = _connection.socket();
         socket.shutdown(tcp::socket::shutdown_both, ignored);
         socket.close(ignored);
     }
 
     TestHttpServer::Impl* _server;
-    Stream _stream;
-    asio::steady_timer _timer;
+    Connection _connection;
+    Timer _timer;
     beast::flat_buffer _buffer;
     bhttp::request<bhttp::string_body> _request;
-    bhttp::response<bhttp::string_body> _response;
+    std::string _wire;
     ScriptedReply _reply;
     char _probe[1] = {};
     bool _replied = false;
@@ -154,14 +159,9 @@ private:
 }  // namespace
 
 void TestHttpServer::Impl::accept() {
-    acceptor.async_accept([this](error_code ec, tcp::socket socket) {
+    acceptor.async_accept([this](error_code ec, engine::net::Socket socket) {
         if (ec) return;
-        if (tls) {
-            std::make_shared<Session<TlsStream>>(this, TlsStream(PlainStream(std::move(socket)), *tls))
-                ->start();
-        } else {
-            std::make_shared<Session<PlainStream>>(this, PlainStream(std::move(socket)))->start();
-        }
+        std::make_shared<Session>(this, std::move(socket))->start();
         accept();
     });
 }

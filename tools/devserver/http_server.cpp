@@ -7,14 +7,21 @@
 #include <string>
 #include <thread>
 
+#include <boost/asio/basic_waitable_timer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
 
 #include "engine/core/log.h"
+#include "engine/net/connection.h"
 #include "tools/devserver/backend.h"
 
 namespace devserver {
@@ -23,29 +30,55 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+using engine::net::Executor;
+using Clock = std::chrono::steady_clock;
+using Timer = asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Executor>;
+using Acceptor = asio::basic_socket_acceptor<tcp, Executor>;
 
 namespace {
 
 // An idle keep-alive connection, or a client that stops sending, is closed after this.
 constexpr std::chrono::seconds IDLE_TIMEOUT{60};
 constexpr uint32_t HEADER_LIMIT = 16 * 1024;
+// What the read buffer may hold before the parser takes it: a whole header, or a chunk line or
+// the trailers of a chunked body, which no limit of the parser covers. Body bytes go straight
+// to the body, so the body cap needs none of it.
+constexpr size_t READ_BUFFER_LIMIT = HEADER_LIMIT + 16 * 1024;
 // After a failed accept (out of descriptors, say) wait before trying again, not spin.
 constexpr std::chrono::milliseconds ACCEPT_RETRY{100};
 
+// One client connection, requests one after another (keep-alive). Reads and writes go through
+// the net code's one stream type, so each is compiled once; replies are written as text.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, Backend& backend) : _stream(std::move(socket)), _backend(backend) {}
+    Session(engine::net::Socket socket, Backend& backend)
+        : _connection(std::move(socket), nullptr), _timer(_connection.get_executor()), _backend(backend) {}
 
-    void start() { read_header(); }
+    void start() {
+        _deadline = Clock::now() + IDLE_TIMEOUT;
+        watch_idle();
+        read_header();
+    }
 
 private:
+    // Closes the connection once nothing has moved on it for IDLE_TIMEOUT; each step moves the
+    // deadline on, and the watch sleeps again until the deadline it finds.
+    void watch_idle() {
+        _timer.expires_at(_deadline);
+        _timer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || self->_closed) return;
+            if (Clock::now() >= self->_deadline) return self->close();
+            self->watch_idle();
+        });
+    }
+
     void read_header() {
         _parser.emplace();
         _parser->header_limit(HEADER_LIMIT);
         _parser->body_limit(MAX_BODY_BYTES);
-        _stream.expires_after(IDLE_TIMEOUT);
+        _deadline = Clock::now() + IDLE_TIMEOUT;
         http::async_read_header(
-            _stream, _buffer, *_parser,
+            _connection, _buffer, *_parser,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
     }
 
@@ -54,9 +87,9 @@ private:
         // Clients that wait for a go-ahead before a large body get it at once.
         auto expect = _parser->get()[http::field::expect];
         if (beast::iequals(expect, "100-continue")) {
-            auto go = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-            http::async_write(_stream, *go,
-                              [self = shared_from_this(), go](beast::error_code ec, std::size_t) {
+            _wire = "HTTP/1.1 100 Continue\r\n\r\n";
+            asio::async_write(_connection, asio::buffer(_wire),
+                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                   if (ec) return self->fail(ec);
                                   self->read_body();
                               });
@@ -66,9 +99,9 @@ private:
     }
 
     void read_body() {
-        _stream.expires_after(IDLE_TIMEOUT);
+        _deadline = Clock::now() + IDLE_TIMEOUT;
         http::async_read(
-            _stream, _buffer, *_parser,
+            _connection, _buffer, *_parser,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
@@ -88,7 +121,8 @@ private:
     }
 
     // Malformed requests get a status and the connection is closed; broken or timed-out
-    // connections are just closed.
+    // connections are just closed. A chunk line or trailers over the read buffer
+    // (buffer_overflow) count as malformed.
     void fail(beast::error_code ec) {
         if (ec == http::error::end_of_stream || ec == asio::error::operation_aborted) return close();
         if (ec == http::error::body_limit) return respond(STATUS_TOO_LARGE, "", false);
@@ -100,31 +134,38 @@ private:
     }
 
     void respond(int status, std::string body, bool keep_alive) {
-        _response = {};
-        _response.version(11);
-        _response.result(static_cast<unsigned>(status));
-        _response.keep_alive(keep_alive);
-        if (!body.empty()) _response.set(http::field::content_type, "application/json");
-        _response.body() = std::move(body);
-        _response.prepare_payload();
-        _stream.expires_after(IDLE_TIMEOUT);
-        http::async_write(_stream, _response, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) return self->close();
-            if (!self->_response.keep_alive()) return self->close();
-            self->read_header();
-        });
+        http::response<http::string_body> response;
+        response.version(11);
+        response.result(static_cast<unsigned>(status));
+        response.keep_alive(keep_alive);
+        if (!body.empty()) response.set(http::field::content_type, "application/json");
+        response.body() = std::move(body);
+        response.prepare_payload();
+        _wire = engine::net::head_text(response) + response.body();
+        _deadline = Clock::now() + IDLE_TIMEOUT;
+        asio::async_write(_connection, asio::buffer(_wire),
+                          [self = shared_from_this(), keep_alive](beast::error_code ec, std::size_t) {
+                              if (ec || !keep_alive) return self->close();
+                              self->read_header();
+                          });
     }
 
     void close() {
+        if (_closed) return;
+        _closed = true;
+        _timer.cancel();
         beast::error_code ignored;
-        _stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        _stream.socket().close(ignored);
+        _connection.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        _connection.socket().close(ignored);
     }
 
-    beast::tcp_stream _stream;
-    beast::flat_buffer _buffer;
+    engine::net::Connection _connection;
+    Timer _timer;
+    Clock::time_point _deadline;
+    bool _closed = false;
+    beast::flat_buffer _buffer{READ_BUFFER_LIMIT};
     std::optional<http::request_parser<http::string_body>> _parser;
-    http::response<http::string_body> _response;
+    std::string _wire;  // what is being written
     Backend& _backend;
 };
 
@@ -134,7 +175,7 @@ struct HttpServer::Impl {
     explicit Impl(Backend& b) : backend(b) {}
 
     void accept() {
-        acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        acceptor.async_accept([this](beast::error_code ec, engine::net::Socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
             if (ec) {
                 engine::log::warn(engine::strformat("devserver: accept failed: %s", ec.message().c_str()));
@@ -159,8 +200,8 @@ struct HttpServer::Impl {
 
     Backend& backend;
     asio::io_context ioc{1};
-    tcp::acceptor acceptor{ioc};
-    asio::steady_timer retry{ioc};
+    Acceptor acceptor{ioc.get_executor()};
+    Timer retry{ioc.get_executor()};
     std::optional<asio::signal_set> signals;
     std::thread thread;
     std::atomic<bool> running{false};  // run() is serving on the caller's thread

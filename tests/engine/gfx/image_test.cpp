@@ -12,6 +12,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/io/files.h"
 #include "engine/io/resources.h"
+#include "support/process_memory.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -163,6 +164,106 @@ TEST(Image, BytesThatAreNoImageDecodeToNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(Image::decode(c.bytes).has_value());
+    }
+}
+
+// A valid grayscale PNG of w x h black pixels, deflated by hand: after one literal zero every
+// 258 zeros are one back-reference of 13 bits, so 16384 x 16384 (1 GiB once decoded to RGBA)
+// fits in about 1.7 MB, like a decompression bomb would.
+std::string black_png(uint32_t w, uint32_t h) {
+    std::string zlib = {'\x78', '\x01'};
+    uint32_t bits = 0;
+    int nbits = 0;
+    // Deflate packs from the lowest bit; Huffman codes go in from their highest bit.
+    const auto put = [&](uint32_t value, int count) {
+        bits |= value << nbits;
+        nbits += count;
+        while (nbits >= 8) {
+            zlib.push_back(static_cast<char>(bits & 0xFF));
+            bits >>= 8;
+            nbits -= 8;
+        }
+    };
+    const auto put_code = [&](uint32_t code, int count) {
+        for (int i = count - 1; i >= 0; --i) put((code >> i) & 1u, 1);
+    };
+    const uint64_t raw = uint64_t{h} * (uint64_t{w} + 1);  // each row: filter byte 0, then w zeros
+    put(1, 1);                                             // the last block
+    put(1, 2);                                             // fixed Huffman codes
+    put_code(0x30, 8);                                     // literal 0
+    uint64_t left = raw - 1;
+    for (; left >= 258; left -= 258) {
+        put_code(0xC5, 8);  // length 258 (code 285)
+        put_code(0, 5);     // distance 1
+    }
+    for (; left > 0; --left) put_code(0x30, 8);
+    put_code(0, 7);  // end of block
+    if (nbits > 0) put(0, 8 - nbits);
+    const uint32_t adler = (static_cast<uint32_t>(raw % 65521u) << 16) | 1u;  // a stays 1 over zeros
+
+    const auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    zlib += be32(adler);
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (const char c : type + data) {
+            crc ^= static_cast<uint8_t>(c);
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return be32(static_cast<uint32_t>(data.size())) + type + data + be32(~crc);
+    };
+    std::string ihdr = be32(w) + be32(h);
+    ihdr += std::string{8, 0, 0, 0, 0};  // 8 bits, grayscale, deflate, no filter set, no interlace
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", zlib) +
+           chunk("IEND", "");
+}
+
+// An image's decoded size is budgeted from what its header declares, before anything is
+// decoded: a small file that declares a huge image costs neither the time nor the memory.
+TEST(Image, DecodingKeepsToItsBudgetFromTheDeclaredSize) {
+    constexpr size_t MiB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        uint32_t w, h;
+        size_t budget;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"small, within a small budget", 64, 64, 64 * 64 * 4, true},
+        {"small, a byte over a small budget", 64, 64, 64 * 64 * 4 - 1, false},
+        {"at the full budget", 4096, 4096, Image::MAX_DECODED_BYTES, true},
+        {"a row over the full budget", 4096, 4097, Image::MAX_DECODED_BYTES, false},
+        {"a larger budget asked for still stops at the full one", 4096, 4097, 4 * Image::MAX_DECODED_BYTES,
+         false},
+        {"decompression bomb", 16384, 16384, Image::MAX_DECODED_BYTES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = black_png(c.w, c.h);
+        const auto declared = Image::declared_size(png);
+        ASSERT_TRUE(declared.has_value()) << "the test's PNG is well formed";
+        EXPECT_EQ(declared->first, static_cast<int>(c.w));
+        EXPECT_EQ(declared->second, static_cast<int>(c.h));
+
+        engine::LogCapture capture;
+        ASSERT_TRUE(test_support::reset_peak_resident());
+        const size_t resident_before = test_support::resident_bytes();
+        const std::optional<Image> img = Image::decode(png, c.budget);
+        const size_t grew = test_support::peak_resident_bytes() - resident_before;
+        ASSERT_EQ(img.has_value(), c.decodes);
+        if (img) {
+            EXPECT_EQ(img->width(), static_cast<int>(c.w));
+            EXPECT_EQ(img->height(), static_cast<int>(c.h));
+            EXPECT_EQ(img->get_pixel(static_cast<int>(c.w) - 1, static_cast<int>(c.h) - 1),
+                      Color(0, 0, 0, 1));
+            EXPECT_TRUE(capture.lines().empty());
+        } else {
+            EXPECT_TRUE(logged(capture, engine::LogLevel::WARNING,
+                               std::to_string(c.w) + "x" + std::to_string(c.h) + " would take"));
+            EXPECT_LT(grew, 4 * MiB) << "refused only after decoding";
+        }
     }
 }
 

@@ -343,6 +343,63 @@ TEST(ModelLoad, BaseColourTexturesDecodeOrAreLeftOut) {
     }
 }
 
+// All the images of one model share one budget: past it, an image costs its texture, not the
+// model, and the images before it keep theirs.
+TEST(ModelLoad, ImagesShareTheModelsDecodingBudget) {
+    test_support::TempDir tmp{"model-tex"};
+    ASSERT_FALSE(tmp.path().empty());
+    ASSERT_TRUE(engine::Image(64, 64, engine::Color(0, 1, 0, 1)).save_png(tmp.path() + "/t.png"));
+    const std::string png = engine::files::read_text(tmp.path() + "/t.png").value_or("");
+    ASSERT_FALSE(png.empty());
+    constexpr size_t DECODED = 64 * 64 * 4;
+
+    // Skin's texture is image 0, Shirt's image 1, in that order in the file.
+    tinygltf::Model m = model_test::character_model();
+    ASSERT_GE(m.materials.size(), 2u);
+    auto& buf = m.buffers[0].data;
+    for (int i = 0; i < 2; ++i) {
+        while (buf.size() % 4) buf.push_back(0);
+        tinygltf::BufferView view;
+        view.buffer = 0;
+        view.byteOffset = buf.size();
+        view.byteLength = png.size();
+        buf.insert(buf.end(), png.begin(), png.end());
+        m.bufferViews.push_back(view);
+        tinygltf::Image image;
+        image.bufferView = static_cast<int>(m.bufferViews.size()) - 1;
+        image.mimeType = "image/png";
+        m.images.push_back(image);
+        tinygltf::Texture texture;
+        texture.source = i;
+        m.textures.push_back(texture);
+        m.materials[static_cast<size_t>(i)].pbrMetallicRoughness.baseColorTexture.index = i;
+    }
+    const std::string glb = model_test::write_glb(m);
+
+    struct Case {
+        const char* name;
+        size_t budget;
+        bool first, second;
+    };
+    const Case cases[] = {
+        {"room for both", 2 * DECODED, true, true},
+        {"room for one", 2 * DECODED - 1, true, false},
+        {"room for none", DECODED - 1, false, false},
+        {"the default budget", engine::MAX_MODEL_IMAGE_BYTES, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture capture;
+        auto data = engine::parse_glb(glb, "budget.glb", c.budget);
+        ASSERT_NE(data, nullptr) << "an image over the budget costs its texture, not the model";
+        EXPECT_EQ(data->materials[0].base_color_texture != nullptr, c.first);
+        EXPECT_EQ(data->materials[1].base_color_texture != nullptr, c.second);
+        const std::string line =
+            warning_starting(capture, "model \"budget.glb\": an image of 64x64 would take 16 KiB");
+        EXPECT_EQ(line.empty(), c.first && c.second) << line;
+    }
+}
+
 class ModelCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
