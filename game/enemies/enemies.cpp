@@ -264,11 +264,19 @@ Enemy* Enemies::hit_by_shot(const glm::vec3& at) const {
 }
 
 std::optional<Enemies::ShotHit> Enemies::hit_by_segment(const glm::vec3& from, const glm::vec3& to) const {
+    // The segment's bounds on the ground settle most enemies with four comparisons.
+    const double lo_x = std::min(from.x, to.x), hi_x = std::max(from.x, to.x);
+    const double lo_z = std::min(from.z, to.z), hi_z = std::max(from.z, to.z);
     std::optional<ShotHit> best;
     for (const std::shared_ptr<Enemy>& e : all) {
-        if (!e->is_active()) continue;
-        const std::optional<double> t =
-            ShotPath::circle_entry(from, to, e->position(), e->reach(HURT_RADIUS));
+        if (e->dead) continue;
+        const engine::Node3D* pivot = e->node.get();
+        if (pivot == nullptr) continue;
+        const glm::vec3& pos = pivot->position();
+        const double reach = e->reach(HURT_RADIUS);
+        if (pos.x + reach < lo_x || pos.x - reach > hi_x || pos.z + reach < lo_z || pos.z - reach > hi_z)
+            continue;
+        const std::optional<double> t = ShotPath::circle_entry(from, to, pos, reach);
         if (t && (!best || *t < best->t)) best = ShotHit{e.get(), *t};
     }
     return best;
