@@ -1,10 +1,16 @@
-// The canvas's CPU cost per frame: recording and tessellating a busy screen of 2,000 shapes and
-// 200 text runs (text only where a system font is installed), and the same screen left unchanged
-// (kept draw lists, tessellation only). "batches" is the number of draw calls it would take.
+// The canvas's CPU cost per frame on a busy screen of 2,000 shapes and 200 text runs (text only
+// where a system font is installed):
+// - RecordAndTessellate: every row asked to redraw, drawing what it drew before;
+// - TessellateUnchanged: nothing changed (kept draw lists, kept tessellation);
+// - EveryRowChanged: every row draws something new (another tint and another number);
+// - EveryRowMoved: the layer scrolls, so every row lands somewhere new with the same drawing;
+// - OneRowMoved / OneLabelEdited: one row of the 200 moves, or edits its text.
+// "batches" is the number of draw calls it would take.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "engine/core/node.h"
@@ -24,9 +30,10 @@ using engine::Vec2;
 struct Row : CanvasItem {
     std::shared_ptr<engine::Font> font;
     int index = 0;
+    int variant = 1234;  // changes the tint and the number shown
     void _draw(DrawList& l) override {
         const float y = 0;
-        const Color tint{0.8f, 0.6f, 0.3f, 1};
+        const Color tint{0.8f, 0.6f, 0.3f + static_cast<float>(variant % 7) * 0.01f, 1};
         l.rect({0, y, 40, 12}, tint);
         l.rect_outline({44, y, 40, 12}, tint.darkened(0.3f), 2);
         l.line({88, y}, {120, y + 12}, tint, 1.5f, true);
@@ -45,26 +52,33 @@ struct Row : CanvasItem {
             engine::TextStyle st;
             st.size_px = 14;
             st.outline_px = index % 2 ? 2 : 0;
-            l.text(font, {270, y + 11}, "Gold 1234", st);
+            l.text(font, {270, y + 11}, "Gold " + std::to_string(variant), st);
         }
     }
 };
 
 struct Screen {
     engine::Node root;
+    engine::CanvasLayer* layer = nullptr;
     std::vector<Row*> rows;
     explicit Screen(bool with_text) {
         auto font = with_text ? engine::default_font() : nullptr;
-        auto* layer = root.emplace_child<engine::CanvasLayer>("hud", 10);
+        layer = root.emplace_child<engine::CanvasLayer>("hud", 10);
         for (int i = 0; i < 200; ++i) {
             auto* row = layer->emplace_child<Row>();
             row->font = font;
             row->index = i;
-            row->set_position({static_cast<float>(i % 2) * 400, static_cast<float>(i / 2) * 14});
+            row->set_position(home(i));
             rows.push_back(row);
         }
     }
+    static Vec2 home(int i) { return {static_cast<float>(i % 2) * 400, static_cast<float>(i / 2) * 14}; }
 };
+
+void report(benchmark::State& state, const engine::CanvasTessellator& tess) {
+    state.counters["batches"] = static_cast<double>(tess.batches().size());
+    state.counters["triangles"] = static_cast<double>(tess.indices().size() / 3);
+}
 
 void BM_CanvasRecordAndTessellate(benchmark::State& state) {
     Screen screen(state.range(0) != 0);
@@ -74,8 +88,7 @@ void BM_CanvasRecordAndTessellate(benchmark::State& state) {
         tess.build(screen.root);
         benchmark::DoNotOptimize(tess.indices().data());
     }
-    state.counters["batches"] = static_cast<double>(tess.batches().size());
-    state.counters["triangles"] = static_cast<double>(tess.indices().size() / 3);
+    report(state, tess);
 }
 BENCHMARK(BM_CanvasRecordAndTessellate)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMicrosecond);
 
@@ -86,8 +99,70 @@ void BM_CanvasTessellateUnchanged(benchmark::State& state) {
         tess.build(screen.root);
         benchmark::DoNotOptimize(tess.indices().data());
     }
-    state.counters["batches"] = static_cast<double>(tess.batches().size());
+    report(state, tess);
 }
 BENCHMARK(BM_CanvasTessellateUnchanged)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasEveryRowChanged(benchmark::State& state) {
+    Screen screen(state.range(0) != 0);
+    engine::CanvasTessellator tess;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (Row* row : screen.rows) {
+            row->variant = frame;
+            row->queue_redraw();
+        }
+        tess.build(screen.root);
+        benchmark::DoNotOptimize(tess.indices().data());
+    }
+    report(state, tess);
+}
+BENCHMARK(BM_CanvasEveryRowChanged)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasEveryRowMoved(benchmark::State& state) {
+    Screen screen(state.range(0) != 0);
+    engine::CanvasTessellator tess;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        screen.layer->set_offset({0, static_cast<float>(-(frame % 50))});
+        tess.build(screen.root);
+        benchmark::DoNotOptimize(tess.indices().data());
+    }
+    report(state, tess);
+}
+BENCHMARK(BM_CanvasEveryRowMoved)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasOneRowMoved(benchmark::State& state) {
+    Screen screen(state.range(0) != 0);
+    engine::CanvasTessellator tess;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        Row* row = screen.rows[100];
+        row->set_position(Screen::home(100) + Vec2{static_cast<float>(frame % 20), 0});
+        tess.build(screen.root);
+        benchmark::DoNotOptimize(tess.indices().data());
+    }
+    report(state, tess);
+}
+BENCHMARK(BM_CanvasOneRowMoved)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasOneLabelEdited(benchmark::State& state) {
+    Screen screen(true);
+    engine::CanvasTessellator tess;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        Row* row = screen.rows[100];
+        row->variant = 1000 + frame % 9000;  // the same number of digits
+        row->queue_redraw();
+        tess.build(screen.root);
+        benchmark::DoNotOptimize(tess.indices().data());
+    }
+    report(state, tess);
+}
+BENCHMARK(BM_CanvasOneLabelEdited)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

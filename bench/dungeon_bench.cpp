@@ -26,8 +26,10 @@ struct Layout {
 
 Layout make_layout(int side) {
     engine::MapRng rng(static_cast<uint64_t>(side) * 7919);
-    std::vector<uint8_t> cells(static_cast<size_t>(side) * side, 0);
-    const auto dig = [&](int x, int z) { cells[static_cast<size_t>(z) * side + x] = 1; };
+    std::vector<uint8_t> cells(static_cast<size_t>(side) * side, game::cell_byte(game::CellValue::SOLID));
+    const auto dig = [&](int x, int z) {
+        cells[static_cast<size_t>(z) * side + x] = game::cell_byte(game::CellValue::FLOOR);
+    };
     Layout out;
     const int count = std::max(4, side * side / 400);
     Json rooms = Json::array();

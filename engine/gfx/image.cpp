@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/resources.h"
+#include "engine/gfx/image_webp.h"
 
 // Both stb implementations live here, static to this file (the system's libstb carries its
 // own copies). A file claiming a larger size than this is refused before any allocation.
@@ -83,6 +84,7 @@ void Image::fill(Color c) {
 
 std::optional<Image> Image::decode(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+    if (is_webp(bytes)) return decode_webp(bytes, STBI_MAX_DIMENSIONS);
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                             static_cast<int>(bytes.size()), &w, &h, &channels, 4);

@@ -1,5 +1,5 @@
 #pragma once
-// An RGBA8 image on the CPU: built by code or loaded from PNG, turned into a texture.
+// An RGBA8 image on the CPU: built by code or loaded from PNG or WebP, turned into a texture.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,7 +25,7 @@ public:
     Color get_pixel(int x, int y) const;
     void fill(Color c);
 
-    // PNG (or any format stb_image reads) from bytes; nullopt when it does not decode.
+    // PNG, WebP (or any format stb_image reads) from bytes; nullopt when it does not decode.
     static std::optional<Image> decode(const std::string& bytes);
     // A packaged image by resource path.
     static std::optional<Image> load_resource(const std::string& path);

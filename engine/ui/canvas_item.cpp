@@ -1,6 +1,8 @@
 #include "engine/ui/canvas_item.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "engine/ui/canvas_layer.h"
 
@@ -17,9 +19,13 @@ CanvasItem* parent_item(const Node* node) {
     return nullptr;
 }
 
+// Items may be built on a loading thread before they join the tree.
+std::atomic<uint64_t> next_canvas_id{1};
+
 }  // namespace
 
-CanvasItem::CanvasItem(std::string name) : Node(std::move(name)) {}
+CanvasItem::CanvasItem(std::string name)
+    : Node(std::move(name)), _canvas_id(next_canvas_id.fetch_add(1, std::memory_order_relaxed)) {}
 
 CanvasItem::~CanvasItem() = default;
 
@@ -79,9 +85,14 @@ int CanvasItem::effective_z_index() const {
 void CanvasItem::update_draw_list() {
     if (!_redraw) return;
     _redraw = false;
+    // Record into the spare list and compare: both keep their storage, so this allocates
+    // nothing once warm, and the old list lets go of its resources straight after.
+    std::swap(_draw_list, _previous_list);
     _draw_list.clear();
     _draw(_draw_list);
     draw.emit(_draw_list);
+    if (!(_draw_list == _previous_list)) ++_draw_list_version;
+    _previous_list.clear();
 }
 
 }  // namespace engine

@@ -3,9 +3,11 @@
 // scale (then an optional extra transform); its global transform composes the canvas-item
 // ancestors' up to its canvas layer. It records its drawing into a DrawList from `_draw`, which
 // runs only when a redraw was asked for (queue_redraw, and once at the start), so an unchanged
-// item costs no drawing calls. Order of drawing within a layer: by effective z index, ties in
-// tree order (an item before its children). Plain Nodes between canvas items pass everything
+// item costs no drawing calls; a redraw that records what was there before keeps the list's
+// version, so the tessellation made from it stays in use. Order of drawing within a layer: by effective z
+// index, ties in tree order (an item before its children). Plain Nodes between canvas items pass everything
 // through (transform, modulate, visibility, z and clip).
+#include <cstdint>
 #include <string>
 
 #include "engine/core/node.h"
@@ -90,6 +92,10 @@ public:
     // The tessellator calls it; a redraw asked for from inside `_draw` waits for the next frame.
     void update_draw_list();
     const DrawList& draw_list() const { return _draw_list; }
+    // Changes whenever a redraw records a list that differs from the one before.
+    uint64_t draw_list_version() const { return _draw_list_version; }
+    // Unique in the process and never reused, unlike the address: what caches key on.
+    uint64_t canvas_id() const { return _canvas_id; }
 
     // Emitted after `_draw` with the same list, so code outside the class can add drawing.
     Signal<DrawList&> draw;
@@ -113,6 +119,9 @@ private:
     BlendMode _blend = BlendMode::ALPHA;
     bool _redraw = true;
     DrawList _draw_list;
+    DrawList _previous_list;  // the list before the redraw, kept only while comparing
+    uint64_t _draw_list_version = 0;
+    uint64_t _canvas_id;
 };
 
 // Component-wise product, alpha included.

@@ -77,12 +77,14 @@ void CanvasRenderer::_release_gl() {
     }
     _vao = _vbo = _ebo = 0;
     _generation = 0;
+    _revision = 0;
 }
 
 bool CanvasRenderer::_ensure_gl() {
     if (!gl::context_current()) return false;
     if (_generation == gl::context_generation() && _vao != 0) return true;
     _vao = _vbo = _ebo = 0;  // from a context that is gone
+    _revision = 0;
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ebo);
@@ -108,23 +110,46 @@ bool CanvasRenderer::_ensure_gl() {
     return true;
 }
 
+void CanvasRenderer::_upload(const CanvasTessellator& canvas) {
+    if (canvas.revision() == _revision) return;
+    const auto& vertices = canvas.vertices();
+    const auto& indices = canvas.indices();
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
+    if (_revision != 0 && canvas.patch_base() == _revision) {
+        // The same sizes as what the buffers hold: only the rewritten ranges go up.
+        for (const CanvasRange& r : canvas.patched_vertices()) {
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(CanvasVertex)),
+                            static_cast<GLsizeiptr>(r.count * sizeof(CanvasVertex)),
+                            vertices.data() + r.first);
+            _uploaded_bytes += r.count * sizeof(CanvasVertex);
+        }
+        for (const CanvasRange& r : canvas.patched_indices()) {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(uint32_t)),
+                            static_cast<GLsizeiptr>(r.count * sizeof(uint32_t)), indices.data() + r.first);
+            _uploaded_bytes += r.count * sizeof(uint32_t);
+        }
+    } else {
+        // Re-specifying the whole store lets the driver hand out fresh memory instead of waiting
+        // for the previous frame's draws (orphaning).
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(CanvasVertex)),
+                     vertices.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_DYNAMIC_DRAW);
+        _uploaded_bytes += vertices.size() * sizeof(CanvasVertex) + indices.size() * sizeof(uint32_t);
+    }
+    _revision = canvas.revision();
+}
+
 void CanvasRenderer::render(const CanvasTessellator& canvas, int width, int height, double time_seconds) {
     _draw_calls = 0;
+    _uploaded_bytes = 0;
     gl::flush_deletes();
     if (width <= 0 || height <= 0 || canvas.batches().empty()) return;
     if (!_ensure_gl()) return;
 
-    const auto& vertices = canvas.vertices();
-    const auto& indices = canvas.indices();
     glBindVertexArray(_vao);
-    // Re-specifying the whole store each frame lets the driver hand out fresh memory instead of
-    // waiting for the previous frame's draws (orphaning).
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(CanvasVertex)),
-                 vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STREAM_DRAW);
+    _upload(canvas);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -1,7 +1,10 @@
 #pragma once
 // Draws a tessellated canvas with OpenGL (main thread, context current): one vertex and one index
-// buffer re-specified every frame, then one draw call per batch. Headless runs never create it;
-// the tessellation it draws is plain CPU data.
+// buffer, then one draw call per batch. The buffers are uploaded only when the tessellation's
+// revision differs from the one they hold: the ranges it rewrote when it patched the revision
+// they hold, all of it otherwise. Draws (textures bound, material uniforms such as `time` set)
+// happen every frame, so pictures that change in place still show. Headless runs never create
+// it; the tessellation it draws is plain CPU data.
 //
 // Colours are straight (not premultiplied) alpha throughout: vertex colours, textures and the
 // output. ALPHA blending is src·a + dst·(1 − a) for colour (alpha accumulates as a + dst·(1 − a));
@@ -17,6 +20,7 @@
 //     uniform float time;                       // seconds, as passed to render()
 // (MATERIAL_VERTEX_STAGE below is such a stage, ready to paste.) A material's "#render" blend word
 // wins over the item's blend mode; the canvas never culls and never tests or writes depth.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -41,10 +45,13 @@ public:
     void render(const CanvasTessellator& canvas, int width, int height, double time_seconds = 0.0);
     // Draw calls issued by the last render().
     int draw_calls() const { return _draw_calls; }
+    // Bytes of vertex and index data the last render() sent to the GPU.
+    size_t uploaded_bytes() const { return _uploaded_bytes; }
 
 private:
     bool _ensure_gl();
     void _release_gl();
+    void _upload(const CanvasTessellator& canvas);
 
     std::shared_ptr<ShaderProgram> _program;
     std::shared_ptr<Texture> _white;
@@ -52,7 +59,9 @@ private:
     uint32_t _vbo = 0;
     uint32_t _ebo = 0;
     uint64_t _generation = 0;  // the context the buffers belong to
+    uint64_t _revision = 0;    // of the tessellation the buffers hold; 0: none
     int _draw_calls = 0;
+    size_t _uploaded_bytes = 0;
 };
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #include "engine/ui/canvas_tessellator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "engine/core/node.h"
 #include "engine/gfx/texture.h"
@@ -134,23 +136,79 @@ bool triangulate_polygon(std::span<const Vec2> points, std::vector<uint32_t>& tr
 
 // ---- Tree walk ----
 
+namespace {
+
+// Revisions are unique in the process, so a renderer never mistakes one tessellator's output
+// for another's.
+std::atomic<uint64_t> next_revision{1};
+
+}  // namespace
+
 void CanvasTessellator::build(Node& root) {
-    begin();
+    ++_build_count;
     _entries.clear();
     _layer_counter = 0;
     _order_counter = 0;
     _walk(root, Context{});
-    std::sort(_entries.begin(), _entries.end(), [](const Entry& a, const Entry& b) {
+    const auto before = [](const Entry& a, const Entry& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.layer_seq != b.layer_seq) return a.layer_seq < b.layer_seq;
         if (a.z != b.z) return a.z < b.z;
         return a.order < b.order;
-    });
-    for (const Entry& e : _entries) {
-        add(e.item->draw_list(), e.transform, e.modulate,
-            e.clipped ? std::optional<Rect2>(e.clip) : std::nullopt, e.item->blend_mode());
-    }
+    };
+    if (!std::is_sorted(_entries.begin(), _entries.end(), before))
+        std::sort(_entries.begin(), _entries.end(), before);
     _items_drawn = static_cast<int>(_entries.size());
+    _items_tessellated = 0;
+
+    // Find each item's kept triangles; the last build's order is the first guess.
+    bool same_order = _placed_valid && _entries.size() == _placed.size();
+    size_t stale = 0;
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        Entry& e = _entries[i];
+        const uint64_t id = e.item->canvas_id();
+        const bool in_place = i < _placed.size() && _placed[i].id == id;
+        same_order = same_order && in_place;
+        ItemCache& cache = in_place ? *_placed[i].cache : _cache[id];
+        cache.seen = _build_count;
+        e.cache = &cache;
+        e.stale = !_placed_valid || !_still_valid(cache, e);
+        if (e.stale) ++stale;
+    }
+
+    if (!(same_order && stale == 0)) {
+        // A few items changed where they stand: make them ahead, then rewrite them in place if
+        // they kept their sizes. Many changes, or a new order, assemble the output again.
+        bool patched = false;
+        if (same_order && stale * 4 <= _entries.size()) {
+            _staged_vertices.clear();
+            _staged_indices.clear();
+            _staged.clear();
+            for (Entry& e : _entries) {
+                if (!e.stale) continue;
+                Staged st;
+                st.first_vertex = static_cast<uint32_t>(_staged_vertices.size());
+                st.first_index = static_cast<uint32_t>(_staged_indices.size());
+                // Batches follow the segments, clip and blend: if those hold, so do the batches.
+                const bool same_clip = e.cache->clipped == e.clipped && e.cache->clip == e.clip;
+                const bool same_blend = e.cache->blend == e.blend;
+                _old_segments.swap(e.cache->segments);
+                _tessellate_item(e, _staged_vertices, _staged_indices);
+                st.vertex_count = static_cast<uint32_t>(_staged_vertices.size()) - st.first_vertex;
+                st.index_count = static_cast<uint32_t>(_staged_indices.size()) - st.first_index;
+                st.rebatch = !same_clip || !same_blend || _old_segments != e.cache->segments;
+                e.staged = static_cast<int>(_staged.size());
+                _staged.push_back(st);
+            }
+            patched = _patch_in_place();
+        }
+        if (!patched) _assemble();
+        _placed.clear();
+        for (const Entry& e : _entries) _placed.push_back(Placed{e.item->canvas_id(), e.cache});
+        _placed_valid = true;
+    }
+    if (_cache.size() > _entries.size())
+        std::erase_if(_cache, [this](const auto& kv) { return kv.second.seen != _build_count; });
 }
 
 void CanvasTessellator::_walk(Node& node, const Context& ctx) {
@@ -183,19 +241,248 @@ void CanvasTessellator::_walk(Node& node, const Context& ctx) {
     }
     item->update_draw_list();
     if (!item->draw_list().empty()) {
-        _entries.push_back(Entry{item, c.transform, modulate_color(c.modulate, item->self_modulate()),
-                                 c.layer, c.layer_seq, c.z, _order_counter++, c.clipped, c.clip});
+        Entry e;
+        e.item = item;
+        e.transform = c.transform;
+        e.modulate = modulate_color(c.modulate, item->self_modulate());
+        e.layer = c.layer;
+        e.layer_seq = c.layer_seq;
+        e.z = c.z;
+        e.order = _order_counter++;
+        e.clipped = c.clipped;
+        e.clip = c.clipped ? c.clip : Rect2{};
+        e.blend = item->blend_mode();
+        _entries.push_back(e);
     }
     for (size_t i = 0; i < node.child_count(); ++i) _walk(*node.child(i), c);
 }
 
-// ---- Buffers and batches ----
+bool CanvasTessellator::_still_valid(const ItemCache& cache, const Entry& e) const {
+    if (cache.version != e.item->draw_list_version()) return false;
+    if (!(cache.transform == e.transform) || !(cache.modulate == e.modulate) || cache.clipped != e.clipped ||
+        !(cache.clip == e.clip) || cache.blend != e.blend)
+        return false;
+    // The list is the one tessellated, so the textures it holds are alive.
+    for (const TextureUse& use : cache.textures)
+        if (use.texture->width() != use.width || use.texture->height() != use.height) return false;
+    return true;
+}
+
+// ---- Assembly ----
+
+void CanvasTessellator::_changed(uint64_t base) {
+    _revision = next_revision.fetch_add(1, std::memory_order_relaxed);
+    _patch_base = base;
+    if (base == 0) {
+        _patched_vertices.clear();
+        _patched_indices.clear();
+    }
+}
+
+void CanvasTessellator::_tessellate_item(Entry& e, std::vector<CanvasVertex>& vertices,
+                                         std::vector<uint32_t>& indices) {
+    ItemCache& c = *e.cache;
+    c.version = e.item->draw_list_version();
+    c.transform = e.transform;
+    c.modulate = e.modulate;
+    c.clipped = e.clipped;
+    c.clip = e.clip;
+    c.blend = e.blend;
+    c.segments.clear();
+    c.textures.clear();
+    // The last layouts are looked up while the new ones are made.
+    _old_memo.clear();
+    std::swap(_old_memo, c.memo);
+    _out_vertices = &vertices;
+    _out_indices = &indices;
+    _out_segments = &c.segments;
+    _out_textures = &c.textures;
+    _memo = &c.memo;
+    _old_run = 0;
+    _tessellate(e.item->draw_list(), e.transform, e.modulate);
+    _old_memo.clear();  // lets go of fonts no longer drawn
+    ++_items_tessellated;
+}
+
+namespace {
+
+// Append `count` elements of `from` starting at `first` to `to`; indices move by `shift`
+// (modulo 2^32, so a move towards the front works as well).
+void copy_vertices(const std::vector<CanvasVertex>& from, uint32_t first, uint32_t count,
+                   std::vector<CanvasVertex>& to) {
+    to.insert(to.end(), from.begin() + first, from.begin() + first + count);
+}
+void copy_indices(const std::vector<uint32_t>& from, uint32_t first, uint32_t count, uint32_t shift,
+                  std::vector<uint32_t>& to) {
+    const size_t at = to.size();
+    to.resize(at + count);
+    const uint32_t* src = from.data() + first;
+    uint32_t* dst = to.data() + at;
+    for (uint32_t k = 0; k < count; ++k) dst[k] = src[k] + shift;
+}
+
+}  // namespace
+
+void CanvasTessellator::_assemble() {
+    // The last output becomes the source the kept items are copied from; when every item is
+    // made afresh the same storage is written again, which stays warm in the caches.
+    const bool copies =
+        std::any_of(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.stale; });
+    if (copies) {
+        std::swap(_vertices, _previous_vertices);
+        std::swap(_indices, _previous_indices);
+    }
+    _vertices.clear();
+    _indices.clear();
+    _batches.clear();
+    for (Entry& e : _entries) {
+        ItemCache& c = *e.cache;
+        const auto first_vertex = static_cast<uint32_t>(_vertices.size());
+        const auto first_index = static_cast<uint32_t>(_indices.size());
+        if (e.staged >= 0) {
+            const Staged& st = _staged[static_cast<size_t>(e.staged)];
+            copy_vertices(_staged_vertices, st.first_vertex, st.vertex_count, _vertices);
+            copy_indices(_staged_indices, st.first_index, st.index_count, first_vertex - st.first_vertex,
+                         _indices);
+        } else if (e.stale) {
+            _tessellate_item(e, _vertices, _indices);
+        } else {
+            copy_vertices(_previous_vertices, c.first_vertex, c.vertex_count, _vertices);
+            copy_indices(_previous_indices, c.first_index, c.index_count, first_vertex - c.first_vertex,
+                         _indices);
+        }
+        c.first_vertex = first_vertex;
+        c.vertex_count = static_cast<uint32_t>(_vertices.size()) - first_vertex;
+        c.first_index = first_index;
+        c.index_count = static_cast<uint32_t>(_indices.size()) - first_index;
+        _batch_item(e, first_index);
+    }
+    _changed(0);
+}
+
+bool CanvasTessellator::_patch_in_place() {
+    for (const Entry& e : _entries) {
+        if (e.staged < 0) continue;
+        const Staged& st = _staged[static_cast<size_t>(e.staged)];
+        if (st.vertex_count != e.cache->vertex_count || st.index_count != e.cache->index_count) return false;
+    }
+    _patched_vertices.clear();
+    _patched_indices.clear();
+    bool rebatch = false;
+    auto mark = [](std::vector<CanvasRange>& ranges, uint32_t first, uint32_t count) {
+        if (count == 0) return;
+        if (!ranges.empty() && ranges.back().first + ranges.back().count == first)
+            ranges.back().count += count;
+        else
+            ranges.push_back({first, count});
+    };
+    for (const Entry& e : _entries) {
+        if (e.staged < 0) continue;
+        const Staged& st = _staged[static_cast<size_t>(e.staged)];
+        const ItemCache& c = *e.cache;
+        std::copy_n(_staged_vertices.begin() + st.first_vertex, st.vertex_count,
+                    _vertices.begin() + c.first_vertex);
+        const uint32_t shift = c.first_vertex - st.first_vertex;
+        for (uint32_t k = 0; k < st.index_count; ++k)
+            _indices[c.first_index + k] = _staged_indices[st.first_index + k] + shift;
+        mark(_patched_vertices, c.first_vertex, c.vertex_count);
+        mark(_patched_indices, c.first_index, c.index_count);
+        rebatch = rebatch || st.rebatch;
+    }
+    if (rebatch) {
+        _batches.clear();
+        for (const Entry& e : _entries) _batch_item(e, e.cache->first_index);
+    }
+    _changed(_revision);
+    return true;
+}
+
+void CanvasTessellator::_batch_item(const Entry& e, uint32_t first_index) {
+    for (const Segment& seg : e.cache->segments) {
+        if (seg.index_count == 0) continue;
+        _use_batch(e.clipped, e.clip, e.blend, seg, first_index);
+        first_index += seg.index_count;
+    }
+}
+
+void CanvasTessellator::_use_batch(bool clipped, const Rect2& clip, BlendMode blend, const Segment& seg,
+                                   uint32_t first_index) {
+    const Texture* texture = seg.texture;
+    ShaderProgram* material = seg.material;
+    if (!_batches.empty()) {
+        CanvasBatch& b = _batches.back();
+        const bool same_state = b.material == material && b.params == seg.params && b.clipped == clipped &&
+                                (!clipped || b.clip == clip) && b.blend == blend;
+        if (same_state) {
+            // Solid geometry ignores the texture, so it joins any batch of the canvas program, and
+            // a textured run can adopt a batch that has been solid so far.
+            bool joins = false;
+            if (!material && (!texture || b.texture == texture)) {
+                joins = true;
+            } else if (!material && !b.texture) {
+                b.texture = texture;
+                joins = true;
+            } else if (material && b.texture == texture) {
+                joins = true;
+            }
+            if (joins) {
+                b.index_count += seg.index_count;
+                return;
+            }
+        }
+    }
+    CanvasBatch b;
+    b.texture = texture;
+    b.material = material;
+    b.params = seg.params;
+    b.clipped = clipped;
+    b.clip = clipped ? clip : Rect2{};
+    b.blend = blend;
+    b.first_index = first_index;
+    b.index_count = seg.index_count;
+    _batches.push_back(b);
+}
+
+// ---- Buffers ----
 
 void CanvasTessellator::begin() {
     _vertices.clear();
     _indices.clear();
     _batches.clear();
     _items_drawn = 0;
+    _items_tessellated = 0;
+    _placed.clear();
+    _placed_valid = false;
+    _changed(0);
+}
+
+void CanvasTessellator::add(const DrawList& list, const Transform2D& transform, Color modulate,
+                            std::optional<Rect2> clip, BlendMode blend) {
+    if (list.empty()) return;
+    if (clip && !clip->has_area()) return;
+    // Whatever a build kept no longer describes this output.
+    _placed.clear();
+    _placed_valid = false;
+    _loose.segments.clear();
+    _loose.textures.clear();
+    _old_memo.clear();
+    std::swap(_old_memo, _loose.memo);
+    _out_vertices = &_vertices;
+    _out_indices = &_indices;
+    _out_segments = &_loose.segments;
+    _out_textures = &_loose.textures;
+    _memo = &_loose.memo;
+    _old_run = 0;
+    const auto first_index = static_cast<uint32_t>(_indices.size());
+    _tessellate(list, transform, modulate);
+    _old_memo.clear();
+    uint32_t at = first_index;
+    for (const Segment& seg : _loose.segments) {
+        if (seg.index_count == 0) continue;
+        _use_batch(clip.has_value(), clip.value_or(Rect2{}), blend, seg, at);
+        at += seg.index_count;
+    }
+    _changed(0);
 }
 
 void CanvasTessellator::_set_transform(State& s, const Transform2D& t) const {
@@ -204,61 +491,53 @@ void CanvasTessellator::_set_transform(State& s, const Transform2D& t) const {
     s.px = (scale > 1e-6f && std::isfinite(scale)) ? 1.0f / scale : 1.0f;
 }
 
-void CanvasTessellator::_use(const State& s, const Texture* texture, ShaderProgram* material,
-                             const ShaderParams* params) {
-    if (!_batches.empty() && _batches.back().index_count == 0) _batches.pop_back();  // nothing went in
-    if (!_batches.empty()) {
-        CanvasBatch& b = _batches.back();
-        const bool same_state = b.material == material && b.params == params && b.clipped == s.clipped &&
-                                (!s.clipped || b.clip == s.clip) && b.blend == s.blend;
-        if (same_state) {
-            // Solid geometry ignores the texture, so it joins any batch of the canvas program, and
-            // a textured run can adopt a batch that has been solid so far.
-            if (!material && (!texture || b.texture == texture)) return;
-            if (!material && !b.texture) {
-                b.texture = texture;
-                return;
-            }
-            if (material && b.texture == texture) return;
+void CanvasTessellator::_use(const Texture* texture, ShaderProgram* material, const ShaderParams* params) {
+    std::vector<Segment>& segs = *_out_segments;
+    if (!segs.empty()) {
+        Segment& last = segs.back();
+        if (last.texture == texture && last.material == material && last.params == params) return;
+        if (last.index_count == 0) {  // nothing went in
+            last = Segment{texture, material, params, 0};
+            return;
         }
     }
-    CanvasBatch b;
-    b.texture = texture;
-    b.material = material;
-    b.params = params;
-    b.clipped = s.clipped;
-    b.clip = s.clipped ? s.clip : Rect2{};
-    b.blend = s.blend;
-    b.first_index = static_cast<uint32_t>(_indices.size());
-    _batches.push_back(b);
+    segs.push_back(Segment{texture, material, params, 0});
 }
 
-uint32_t CanvasTessellator::_vertex(const State& s, Vec2 local, Vec2 uv, Color color) {
-    _vertices.push_back(CanvasVertex{s.transform.xform(local), uv, modulate_color(color, s.modulate)});
-    return static_cast<uint32_t>(_vertices.size() - 1);
+// The three below run for every vertex and triangle: kept inline in the primitives.
+[[gnu::always_inline]] inline uint32_t CanvasTessellator::_vertex(const State& s, Vec2 local, Vec2 uv,
+                                                                  Color color) {
+    std::vector<CanvasVertex>& out = *_out_vertices;
+    out.push_back(CanvasVertex{s.transform.xform(local), uv, modulate_color(color, s.modulate)});
+    return static_cast<uint32_t>(out.size() - 1);
 }
 
-void CanvasTessellator::_triangle(uint32_t a, uint32_t b, uint32_t c) {
-    _indices.insert(_indices.end(), {a, b, c});
-    _batches.back().index_count += 3;
+[[gnu::always_inline]] inline void CanvasTessellator::_triangle(uint32_t a, uint32_t b, uint32_t c) {
+    std::vector<uint32_t>& out = *_out_indices;
+    out.push_back(a);
+    out.push_back(b);
+    out.push_back(c);
+    _out_segments->back().index_count += 3;
 }
 
-void CanvasTessellator::_quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    _indices.insert(_indices.end(), {a, b, c, a, c, d});
-    _batches.back().index_count += 6;
+[[gnu::always_inline]] inline void CanvasTessellator::_quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    std::vector<uint32_t>& out = *_out_indices;
+    const size_t at = out.size();
+    out.resize(at + 6);
+    uint32_t* p = out.data() + at;
+    p[0] = a;
+    p[1] = b;
+    p[2] = c;
+    p[3] = a;
+    p[4] = c;
+    p[5] = d;
+    _out_segments->back().index_count += 6;
 }
 
-void CanvasTessellator::add(const DrawList& list, const Transform2D& transform, Color modulate,
-                            std::optional<Rect2> clip, BlendMode blend) {
-    if (list.empty()) return;
+void CanvasTessellator::_tessellate(const DrawList& list, const Transform2D& transform, Color modulate) {
     State s;
     _set_transform(s, transform);
     s.modulate = modulate;
-    s.clipped = clip.has_value();
-    s.clip = clip.value_or(Rect2{});
-    s.blend = blend;
-    if (s.clipped && !s.clip.has_area()) return;
-
     for (const DrawCommand& command : list.commands()) {
         std::visit(
             Overloaded{
@@ -298,7 +577,6 @@ void CanvasTessellator::add(const DrawList& list, const Transform2D& transform, 
             },
             command);
     }
-    if (!_batches.empty() && _batches.back().index_count == 0) _batches.pop_back();
 }
 
 // ---- Primitives ----
@@ -306,7 +584,7 @@ void CanvasTessellator::add(const DrawList& list, const Transform2D& transform, 
 void CanvasTessellator::_fill_rect(const State& s, Rect2 r, Color color) {
     r = normalized(r);
     if (!r.has_area() || !finite(r)) return;
-    _use(s, nullptr);
+    _use(nullptr);
     const uint32_t a = _vertex(s, r.position, SOLID_UV, color);
     const uint32_t b = _vertex(s, {r.end().x, r.position.y}, SOLID_UV, color);
     const uint32_t c = _vertex(s, r.end(), SOLID_UV, color);
@@ -382,8 +660,8 @@ void CanvasTessellator::_stroke(const State& s, std::span<const Vec2> points, st
         _offsets[i] = off;
     }
 
-    _use(s, nullptr);
-    const uint32_t first = static_cast<uint32_t>(_vertices.size());
+    _use(nullptr);
+    const uint32_t first = static_cast<uint32_t>(_out_vertices->size());
     const size_t segments = closed ? n : n - 1;
     if (!antialias) {
         const float half = width * 0.5f;
@@ -428,7 +706,7 @@ void CanvasTessellator::_circle(const State& s, const draw::Circle& cmd) {
     if (screen_r > 0.1f)
         segments = static_cast<int>(std::ceil(std::numbers::pi_v<float> / std::acos(1.0f - 0.1f / screen_r)));
     segments = std::clamp((segments + 3) / 4 * 4, 8, 256);
-    _use(s, nullptr);
+    _use(nullptr);
     const uint32_t center = _vertex(s, cmd.center, SOLID_UV, cmd.color);
     const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(segments);
     for (int i = 0; i < segments; ++i)
@@ -444,8 +722,8 @@ void CanvasTessellator::_polygon(const State& s, std::span<const Vec2> points,
     _tri.clear();
     if (!triangulate_polygon(points, _tri, _tri_scratch)) return;
     const bool per_vertex = colors.size() == points.size();
-    _use(s, nullptr);
-    const uint32_t first = static_cast<uint32_t>(_vertices.size());
+    _use(nullptr);
+    const uint32_t first = static_cast<uint32_t>(_out_vertices->size());
     for (size_t i = 0; i < points.size(); ++i)
         _vertex(s, points[i], SOLID_UV, per_vertex ? colors[i] : colors.front());
     for (size_t k = 0; k + 2 < _tri.size(); k += 3)
@@ -454,6 +732,8 @@ void CanvasTessellator::_polygon(const State& s, std::span<const Vec2> points,
 
 void CanvasTessellator::_texture_rect(const State& s, const draw::TextureRect& cmd) {
     const Texture* tex = cmd.texture.get();
+    // Kept triangles are checked against the size, which the uv (and whether to draw) depend on.
+    if (tex) _out_textures->push_back(TextureUse{tex, tex->width(), tex->height()});
     if (!tex || tex->width() <= 0 || tex->height() <= 0 || !finite(cmd.rect) || !cmd.rect.has_area()) return;
     Rect2 uv{0, 0, 1, 1};
     if (cmd.source) {
@@ -462,7 +742,7 @@ void CanvasTessellator::_texture_rect(const State& s, const draw::TextureRect& c
         uv = Rect2{cmd.source->position.x / w, cmd.source->position.y / h, cmd.source->size.x / w,
                    cmd.source->size.y / h};
     }
-    _use(s, tex);
+    _use(tex);
     const Rect2& r = cmd.rect;
     const uint32_t a = _vertex(s, r.position, uv.position, cmd.tint);
     const uint32_t b = _vertex(s, {r.end().x, r.position.y}, {uv.end().x, uv.position.y}, cmd.tint);
@@ -471,10 +751,11 @@ void CanvasTessellator::_texture_rect(const State& s, const draw::TextureRect& c
     _quad(a, b, c, d);
 }
 
-void CanvasTessellator::_glyphs(const State& s, Vec2 origin, Color color) {
-    for (const GlyphQuad& q : _quads) {
+void CanvasTessellator::_glyphs(const State& s, CanvasRange quads, Vec2 origin, Color color) {
+    for (uint32_t k = quads.first; k < quads.first + quads.count; ++k) {
+        const GlyphQuad& q = _memo->quads[k];
         if (!q.atlas || !q.rect.has_area()) continue;
-        _use(s, q.atlas);
+        _use(q.atlas);
         const Rect2 r{q.rect.position + origin, q.rect.size};
         const uint32_t a = _vertex(s, r.position, q.uv.position, color);
         const uint32_t b = _vertex(s, {r.end().x, r.position.y}, {q.uv.end().x, q.uv.position.y}, color);
@@ -482,6 +763,36 @@ void CanvasTessellator::_glyphs(const State& s, Vec2 origin, Color color) {
         const uint32_t d = _vertex(s, {r.position.x, r.end().y}, {q.uv.position.x, q.uv.end().y}, color);
         _quad(a, b, c, d);
     }
+}
+
+CanvasRange CanvasTessellator::_layout(const std::shared_ptr<Font>& font, std::string_view utf8, int size_px,
+                                       int outline_px) {
+    TextMemo& memo = *_memo;
+    TextRun run;
+    run.font = font;
+    run.size_px = size_px;
+    run.outline_px = outline_px;
+    run.text_first = static_cast<uint32_t>(memo.text.size());
+    run.text_count = static_cast<uint32_t>(utf8.size());
+    run.quad_first = static_cast<uint32_t>(memo.quads.size());
+    // The same run in the same place as last time lays out the same glyphs (atlas cells stay put).
+    bool reused = false;
+    if (_old_run < _old_memo.runs.size()) {
+        const TextRun& old = _old_memo.runs[_old_run];
+        if (old.font == font && old.size_px == size_px && old.outline_px == outline_px &&
+            std::string_view(_old_memo.text).substr(old.text_first, old.text_count) == utf8) {
+            memo.quads.insert(memo.quads.end(), _old_memo.quads.begin() + old.quad_first,
+                              _old_memo.quads.begin() + old.quad_first + old.quad_count);
+            reused = true;
+        }
+    }
+    ++_old_run;
+    if (!reused) font->layout_line(utf8, size_px, outline_px, memo.quads);
+    run.quad_count = static_cast<uint32_t>(memo.quads.size()) - run.quad_first;
+    memo.text.append(utf8);
+    const CanvasRange quads{run.quad_first, run.quad_count};
+    memo.runs.push_back(std::move(run));
+    return quads;
 }
 
 void CanvasTessellator::_text(const State& s, const DrawList& list, const draw::Text& cmd) {
@@ -492,20 +803,18 @@ void CanvasTessellator::_text(const State& s, const DrawList& list, const draw::
     const bool outline = st.outline_px > 0 && st.outline_color.a > 0.0f;
     // With an outline the shadow takes the outlined shape, so it is not hidden under the outline.
     if (outline) {
-        _quads.clear();
-        cmd.font->layout_line(utf8, st.size_px, st.outline_px, _quads);
-        if (shadow) _glyphs(s, cmd.baseline + st.shadow_offset, st.shadow_color);
-        _glyphs(s, cmd.baseline, st.outline_color);
+        const CanvasRange outlined = _layout(cmd.font, utf8, st.size_px, st.outline_px);
+        if (shadow) _glyphs(s, outlined, cmd.baseline + st.shadow_offset, st.shadow_color);
+        _glyphs(s, outlined, cmd.baseline, st.outline_color);
     }
-    _quads.clear();
-    cmd.font->layout_line(utf8, st.size_px, 0, _quads);
-    if (shadow && !outline) _glyphs(s, cmd.baseline + st.shadow_offset, st.shadow_color);
-    _glyphs(s, cmd.baseline, st.color);
+    const CanvasRange filled = _layout(cmd.font, utf8, st.size_px, 0);
+    if (shadow && !outline) _glyphs(s, filled, cmd.baseline + st.shadow_offset, st.shadow_color);
+    _glyphs(s, filled, cmd.baseline, st.color);
 }
 
 void CanvasTessellator::_shader_rect(const State& s, const draw::ShaderRect& cmd) {
     if (!cmd.program || !finite(cmd.rect) || !cmd.rect.has_area()) return;
-    _use(s, nullptr, cmd.program.get(), cmd.params.get());
+    _use(nullptr, cmd.program.get(), cmd.params.get());
     const Rect2& r = cmd.rect;
     const uint32_t a = _vertex(s, r.position, {0, 0}, cmd.modulate);
     const uint32_t b = _vertex(s, {r.end().x, r.position.y}, {1, 0}, cmd.modulate);

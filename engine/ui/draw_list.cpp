@@ -11,6 +11,11 @@ void DrawList::clear() {
     _text.clear();
 }
 
+bool DrawList::operator==(const DrawList& other) const {
+    return _commands == other._commands && _points == other._points && _colors == other._colors &&
+           _text == other._text;
+}
+
 PoolRange DrawList::_add_points(std::span<const Vec2> points) {
     PoolRange r{static_cast<uint32_t>(_points.size()), static_cast<uint32_t>(points.size())};
     _points.insert(_points.end(), points.begin(), points.end());

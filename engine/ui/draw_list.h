@@ -2,7 +2,9 @@
 // A recorded list of 2D drawing commands in an item's local pixel coordinates (x right, y down,
 // angles in radians from +x toward +y, i.e. clockwise on screen). A canvas item records into its
 // list when it is asked to redraw and keeps the list until the next redraw; the tessellator turns
-// the lists into triangles every frame. The commands stay inspectable for tests.
+// a list into triangles when it or where it lands changes. Lists compare by value (resources by
+// identity), so a redraw that records the same drawing can be told apart from a change. The
+// commands stay inspectable for tests.
 //
 // Conventions:
 // - Rectangle outlines are centred on the rectangle's edges: a width-w outline of (x, y, W, H)
@@ -33,6 +35,7 @@ class Font;
 struct PoolRange {
     uint32_t first = 0;
     uint32_t count = 0;
+    bool operator==(const PoolRange&) const = default;
 };
 
 // How one text run is drawn: the shadow first, then the outline, then the fill.
@@ -43,6 +46,7 @@ struct TextStyle {
     Color outline_color{0, 0, 0, 1};
     Vec2 shadow_offset{0, 0};
     Color shadow_color{0, 0, 0, 0};  // fully transparent: no shadow
+    bool operator==(const TextStyle&) const = default;
 };
 
 namespace draw {
@@ -50,15 +54,18 @@ namespace draw {
 // Replaces the draw transform for the commands that follow (relative to the item).
 struct SetTransform {
     Transform2D transform;
+    bool operator==(const SetTransform&) const = default;
 };
 struct Rect {
     Rect2 rect;
     Color color;
+    bool operator==(const Rect&) const = default;
 };
 struct RectOutline {
     Rect2 rect;
     Color color;
     float width = 1.0f;
+    bool operator==(const RectOutline&) const = default;
 };
 struct Line {
     Vec2 from;
@@ -66,6 +73,7 @@ struct Line {
     Color color;
     float width = 1.0f;
     bool antialias = false;
+    bool operator==(const Line&) const = default;
 };
 // One colour for the whole stroke when `colors` holds one entry, else one per point.
 struct Polyline {
@@ -74,6 +82,7 @@ struct Polyline {
     float width = 1.0f;
     bool closed = false;
     bool antialias = false;
+    bool operator==(const Polyline&) const = default;
 };
 // `point_count` points from `start` to `end` inclusive (an open stroke).
 struct Arc {
@@ -85,6 +94,7 @@ struct Arc {
     float width = 1.0f;
     Color color;
     bool antialias = false;
+    bool operator==(const Arc&) const = default;
 };
 // A closed stroke through `point_count` points evenly around the circle, the first at angle 0.
 struct CircleOutline {
@@ -94,16 +104,19 @@ struct CircleOutline {
     float width = 1.0f;
     Color color;
     bool antialias = false;
+    bool operator==(const CircleOutline&) const = default;
 };
 struct Circle {
     Vec2 center;
     float radius = 0.0f;
     Color color;
+    bool operator==(const Circle&) const = default;
 };
 // Filled, concave allowed; one colour when `colors` holds one entry, else one per vertex.
 struct Polygon {
     PoolRange points;
     PoolRange colors;
+    bool operator==(const Polygon&) const = default;
 };
 // `source` in texture pixels; none means the whole texture. Filtering is the texture's own.
 struct TextureRect {
@@ -111,12 +124,14 @@ struct TextureRect {
     Rect2 rect;
     std::optional<Rect2> source;
     Color tint;
+    bool operator==(const TextureRect&) const = default;
 };
 struct Text {
     std::shared_ptr<Font> font;
     Vec2 baseline;  // pen origin of the first glyph, on the baseline
     PoolRange text;
     TextStyle style;
+    bool operator==(const Text&) const = default;
 };
 // A rectangle filled by a shader program; uv runs 0..1 across it, the vertex colour is `modulate`.
 // `params` (may be null) are read when the frame is drawn, so a caller that keeps the pointer
@@ -126,6 +141,7 @@ struct ShaderRect {
     Rect2 rect;
     std::shared_ptr<const ShaderParams> params;
     Color modulate;
+    bool operator==(const ShaderRect&) const = default;
 };
 
 }  // namespace draw
@@ -139,6 +155,9 @@ public:
     // Forgets every command; keeps the storage for the next recording.
     void clear();
     bool empty() const { return _commands.empty(); }
+    // The same commands with the same pooled points, colours and text; textures, fonts,
+    // programs and parameters count as the same only when they are the same objects.
+    bool operator==(const DrawList& other) const;
 
     void set_transform(const Transform2D& transform);
     void rect(const Rect2& rect, Color color);

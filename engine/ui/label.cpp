@@ -244,26 +244,36 @@ void Label::set_shadow(Color color, Vec2 offset) {
 }
 
 void Label::_changed() {
+    _layout.valid = false;
     update_minimum_size();
     queue_redraw();
 }
 
-std::vector<std::string> Label::_lines_for(float content_width) const {
-    const std::string shown = _uppercase ? text::to_upper(_text) : _text;
+const Label::LineLayout& Label::_layout_for(float content_width) const {
     const std::shared_ptr<Font> font = get_font();
     const int size = get_font_size();
-    std::vector<std::string> lines;
+    // Only wrapping and cutting read the width.
+    const float width = (_autowrap || _overrun != TextOverrun::NONE) ? content_width : 0.0f;
+    LineLayout& l = _layout;
+    if (l.valid && l.font == font && l.size == size && l.width == width) return l;
+    l.valid = true;
+    l.font = font;
+    l.size = size;
+    l.width = width;
+    l.lines.clear();
+    l.widths.clear();
+    const std::string shown = _uppercase ? text::to_upper(_text) : _text;
     if (!font) {
-        lines.push_back(shown);
-        return lines;
+        l.lines.push_back(shown);
+        return l;
     }
-    lines = text::wrap_lines(*font, shown, size, _autowrap ? content_width : 0.0f);
-    if (_overrun != TextOverrun::NONE && content_width > 0.0f) {
+    l.lines = text::wrap_lines(*font, shown, size, _autowrap ? width : 0.0f);
+    if (_overrun != TextOverrun::NONE && width > 0.0f) {
         const std::string_view ellipsis = _overrun == TextOverrun::ELLIPSIS ? "\xE2\x80\xA6" : "";
-        for (std::string& line : lines)
-            line = utf8::truncate_to_width(*font, line, size, content_width, ellipsis);
+        for (std::string& line : l.lines) line = utf8::truncate_to_width(*font, line, size, width, ellipsis);
     }
-    return lines;
+    for (const std::string& line : l.lines) l.widths.push_back(font->string_width(line, size));
+    return l;
 }
 
 float Label::_text_height(size_t line_count) const {
@@ -275,7 +285,7 @@ float Label::_text_height(size_t line_count) const {
 }
 
 std::vector<std::string> Label::visible_lines() const {
-    return _lines_for(get_stylebox("normal")->content_rect(draw_rect()).size.x);
+    return _layout_for(get_stylebox("normal")->content_rect(draw_rect()).size.x).lines;
 }
 
 Vec2 Label::_minimum_size() const {
@@ -283,18 +293,21 @@ Vec2 Label::_minimum_size() const {
     const Vec2 margins = style->minimum_size();
     const std::shared_ptr<Font> font = get_font();
     if (!font) return margins;
-    const int size = get_font_size();
     if (_autowrap) {
         const float width = style->content_rect(draw_rect()).size.x;
         _wrapped_for_width = width;
-        const size_t n = _lines_for(width).size();
+        const size_t n = _layout_for(width).lines.size();
         return {margins.x, margins.y + _text_height(n)};
     }
-    const std::vector<std::string> lines = _lines_for(0.0f);
+    if (_overrun != TextOverrun::NONE) {
+        // The width is left to the layout; the height counts the lines, which cutting keeps.
+        const size_t n = _layout_for(style->content_rect(draw_rect()).size.x).lines.size();
+        return {margins.x, margins.y + _text_height(n)};
+    }
+    const LineLayout& l = _layout_for(0.0f);
     float widest = 0.0f;
-    if (_overrun == TextOverrun::NONE)
-        for (const std::string& line : lines) widest = std::max(widest, font->string_width(line, size));
-    return {margins.x + std::ceil(widest), margins.y + _text_height(lines.size())};
+    for (float w : l.widths) widest = std::max(widest, w);
+    return {margins.x + std::ceil(widest), margins.y + _text_height(l.lines.size())};
 }
 
 void Label::_draw(DrawList& list) {
@@ -304,7 +317,8 @@ void Label::_draw(DrawList& list) {
     if (!font || _text.empty()) return;
     const Rect2 content = style->content_rect(draw_rect());
     const int size = get_font_size();
-    const std::vector<std::string> lines = _lines_for(content.size.x);
+    const LineLayout& layout = _layout_for(content.size.x);
+    const std::vector<std::string>& lines = layout.lines;
 
     TextStyle ts;
     ts.size_px = size;
@@ -325,9 +339,10 @@ void Label::_draw(DrawList& list) {
         y += (content.size.y - total) * 0.5f;
     else if (_v_align == VerticalAlignment::BOTTOM)
         y += content.size.y - total;
-    for (const std::string& line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         if (!line.empty()) {
-            const float w = font->string_width(line, size);
+            const float w = layout.widths[i];
             float x = content.position.x;
             if (_h_align == HorizontalAlignment::CENTER)
                 x += (content.size.x - w) * 0.5f;

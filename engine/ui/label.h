@@ -91,7 +91,18 @@ protected:
     const char* _theme_type() const override { return "Label"; }
 
 private:
-    std::vector<std::string> _lines_for(float content_width) const;
+    // The lines as drawn at a content width, with their widths. Laid out once per change: again
+    // only when the text, case, wrapping, overrun, font or size changes, or the width does for
+    // a label that wraps or cuts its lines.
+    struct LineLayout {
+        bool valid = false;
+        std::shared_ptr<Font> font;  // held, so another font at the same address is not taken for it
+        int size = 0;
+        float width = 0.0f;
+        std::vector<std::string> lines;
+        std::vector<float> widths;  // empty without a font
+    };
+    const LineLayout& _layout_for(float content_width) const;
     float _text_height(size_t line_count) const;
     void _changed();
 
@@ -102,6 +113,7 @@ private:
     TextOverrun _overrun = TextOverrun::NONE;
     bool _uppercase = false;
     mutable float _wrapped_for_width = -1.0f;  // the content width the minimum height was measured at
+    mutable LineLayout _layout;
 };
 
 }  // namespace engine

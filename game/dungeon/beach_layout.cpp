@@ -7,9 +7,14 @@ namespace game {
 
 namespace json = engine::json;
 
-BeachLayout::Shape BeachLayout::shape(const Json& beach) {
+BeachLayout::Shape BeachLayout::parse(const Json& beach) {
     Shape s;
-    s.along_x = json::get_bool(beach, "along_x", true);
+    const Json& along = json::member(beach, "along_x");
+    if (along.is_boolean()) {
+        s.along_x = along.get<bool>();
+    } else if (const auto n = json::to_real(along)) {
+        s.along_x = *n != 0.0;
+    }
     s.length = json::get_real(beach, "length");
     s.center = json::get_real(beach, "center");
     s.bend = json::get_real(beach, "bend");

@@ -5,12 +5,14 @@
 // position = point·TILE. Stateless.
 //
 // In beach coordinates (u, v), u runs along the beach and v across it. The field functions
-// take the converted beach feature; callers that sample many points parse it once into a
-// `Shape` and use the overloads that take one.
+// take the beach's parsed `Shape`, which the map decodes once when it loads.
+#include <array>
+#include <string_view>
+
 #include <glm/glm.hpp>
 
 #include "engine/io/json.h"
-#include "game/dungeon/dungeon_map.h"
+#include "game/dungeon/cell.h"
 
 namespace game {
 
@@ -22,6 +24,7 @@ public:
     static constexpr double HEADLAND = 4.0;
     static constexpr double SPIT = 5.0;
 
+    // The record of a "beach" feature.
     struct Shape {
         bool along_x = true;
         double length = 0.0;
@@ -31,8 +34,13 @@ public:
         double half = 0.0;
         double breathe = 0.0, breathe_freq = 0.0, breathe_phase = 0.0;
     };
-    // Missing or non-numeric keys read as 0; a missing `along_x` as true.
-    static Shape shape(const Json& beach);
+    // The feature's keys that `parse` reads.
+    static constexpr std::array<std::string_view, 13> KEYS = {
+        "along_x",     "length",       "center", "bend",    "bend_freq",    "bend_phase",   "wobble",
+        "wobble_freq", "wobble_phase", "half",   "breathe", "breathe_freq", "breathe_phase"};
+    // Missing or non-numeric keys read as 0. `along_x` is a boolean, a number (true when not 0),
+    // or true when it is anything else or missing.
+    static Shape parse(const Json& beach);
 
     // (x, z) → (u, v): unchanged along x, swapped along z.
     static glm::dvec2 to_uv(const Shape& beach, glm::dvec2 p);
@@ -45,13 +53,6 @@ public:
     static double sea(const Shape& beach, double u, double v);
     // Positive in rock: behind the back edge, and the headland along the first END cells.
     static double rock(const Shape& beach, double u, double v);
-
-    static glm::dvec2 to_uv(const Json& beach, glm::dvec2 p) { return to_uv(shape(beach), p); }
-    static Cell to_cell(const Json& beach, glm::dvec2 uv) { return to_cell(shape(beach), uv); }
-    static double middle(const Json& beach, double u) { return middle(shape(beach), u); }
-    static double half_width(const Json& beach, double u) { return half_width(shape(beach), u); }
-    static double sea(const Json& beach, double u, double v) { return sea(shape(beach), u, v); }
-    static double rock(const Json& beach, double u, double v) { return rock(shape(beach), u, v); }
 };
 
 }  // namespace game

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <limits>
-#include <optional>
-#include <string_view>
 
 #include "engine/math/base64.h"
-#include "game/dungeon/swamp_layout.h"
 
 namespace game {
 
@@ -27,12 +23,6 @@ int64_t next_revision() {
     return g_last_revision.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::optional<int> int_of(const Json& value) {
-    const auto v = json::to_int_in(value, INT_LO, INT_HI);
-    if (!v) return std::nullopt;
-    return static_cast<int>(*v);
-}
-
 int clamp_to_int(int64_t v) {
     return static_cast<int>(std::clamp(v, INT_LO, INT_HI));
 }
@@ -44,49 +34,7 @@ uint64_t seed_of(const Json& value) {
     return v ? static_cast<uint64_t>(*v) : 0;
 }
 
-Json cells_json(const Json& value) {
-    Json out = Json::array();
-    if (!value.is_array()) return out;
-    for (const Json& entry : value) out.push_back(cell_json(to_cell(entry)));
-    return out;
-}
-
 }  // namespace
-
-int floor_to_cell(double v) {
-    if (std::isnan(v)) return std::numeric_limits<int>::min();
-    const double f = std::floor(v);
-    if (f >= static_cast<double>(INT_HI)) return std::numeric_limits<int>::max();
-    if (f <= static_cast<double>(INT_LO)) return std::numeric_limits<int>::min();
-    return static_cast<int>(f);
-}
-
-Cell to_cell(const Json& value) {
-    if (!value.is_array() || value.size() < 2) return {};
-    const auto x = int_of(value[0]);
-    const auto z = int_of(value[1]);
-    if (!x || !z) return {};
-    return {*x, *z};
-}
-
-CellRect to_rect(const Json& value) {
-    if (!value.is_array() || value.size() < 4) return {};
-    int v[4];
-    for (size_t i = 0; i < 4; ++i) {
-        const auto n = int_of(value[i]);
-        if (!n) return {};
-        v[i] = *n;
-    }
-    return {v[0], v[1], v[2], v[3]};
-}
-
-Json cell_json(Cell cell) {
-    return Json::array({cell.x, cell.z});
-}
-
-Json rect_json(const CellRect& rect) {
-    return Json::array({rect.x, rect.z, rect.width, rect.depth});
-}
 
 bool DungeonMap::load_built(const Json& data) {
     const auto width = json::to_int_in(json::member(data, "cols"), 3, MAX_SIDE);
@@ -127,7 +75,7 @@ bool DungeonMap::load_built(const Json& data) {
     const Json& feature_list = json::member(data, "features");
     if (feature_list.is_array()) {
         for (const Json& entry : feature_list) {
-            if (entry.is_object()) features.push_back(convert_feature(entry));
+            if (entry.is_object()) features.push_back(Feature::parse(entry));
         }
     }
 
@@ -139,7 +87,7 @@ bool DungeonMap::load_built(const Json& data) {
 void DungeonMap::reset(int width, int depth) {
     _cols = std::clamp(width, 0, MAX_SIDE);
     _rows = std::clamp(depth, 0, MAX_SIDE);
-    _cells.assign(static_cast<size_t>(_cols) * static_cast<size_t>(_rows), 0);
+    _cells.assign(static_cast<size_t>(_cols) * static_cast<size_t>(_rows), cell_byte(CellValue::SOLID));
     rooms.clear();
     clutter.clear();
     features.clear();
@@ -148,11 +96,11 @@ void DungeonMap::reset(int width, int depth) {
     _revision = next_revision();
 }
 
-uint8_t DungeonMap::cell_value(int64_t x, int64_t z) const {
-    if (!in_grid(x, z)) return 0;
+CellValue DungeonMap::cell_value(int64_t x, int64_t z) const {
+    if (!in_grid(x, z)) return CellValue::SOLID;
     const size_t i = static_cast<size_t>(z) * static_cast<size_t>(_cols) + static_cast<size_t>(x);
     // A map that was never loaded has no bytes behind its nominal size.
-    return i < _cells.size() ? _cells[i] : 0;
+    return i < _cells.size() ? static_cast<CellValue>(_cells[i]) : CellValue::SOLID;
 }
 
 bool DungeonMap::is_wall(int64_t x, int64_t z) const {
@@ -211,37 +159,6 @@ Cell DungeonMap::room_center(const CellRect& room) {
 
 glm::vec3 DungeonMap::tile_center(Cell cell) {
     return {static_cast<float>((cell.x + 0.5) * TILE), 0.0f, static_cast<float>((cell.z + 0.5) * TILE)};
-}
-
-Json DungeonMap::convert_feature(const Json& raw) {
-    const std::string kind = json::as_text(json::member(raw, "kind"));
-    if (kind == "swamp") return SwampLayout::decode(raw);
-    Json out = raw;
-    if (!out.is_object()) return out;
-    for (const char* key : {"cell", "side", "spawn"}) {
-        if (out.contains(key)) out[key] = cell_json(to_cell(out[key]));
-    }
-    for (const char* key : {"rect", "head"}) {
-        if (out.contains(key)) out[key] = rect_json(to_rect(out[key]));
-    }
-    for (const char* key : {"cells", "gaps"}) {
-        if (out.contains(key)) out[key] = cells_json(out[key]);
-    }
-    for (const char* key : {"turn", "radius"}) {
-        if (out.contains(key)) out[key] = int_of(out[key]).value_or(0);
-    }
-    if (kind == "plaza" && out.contains("center")) out["center"] = cell_json(to_cell(out["center"]));
-    if (kind == "beach") {
-        const Json& along = json::member(out, "along_x");
-        bool value = true;
-        if (along.is_boolean()) {
-            value = along.get<bool>();
-        } else if (const auto n = json::to_real(along)) {
-            value = *n != 0.0;
-        }
-        out["along_x"] = value;
-    }
-    return out;
 }
 
 }  // namespace game

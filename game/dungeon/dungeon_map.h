@@ -1,10 +1,9 @@
 #pragma once
-// The logical map of one visit: the backend's built map decoded into a grid of cell bytes with
-// its rooms, clutter, features, enemy placements and combat flag, plus the map's seeded
+// The logical map of one visit: the backend's built map decoded into a grid of cell values with
+// its rooms, clutter, parsed features, enemy placements and combat flag, plus the map's seeded
 // generator. Everything that moves on a map moves against this grid; there is no physics.
 //
-// Cells are (x, z) integer pairs; cell (x, z) covers the ground square from (x, z)·TILE to
-// (x + 1, z + 1)·TILE, y is up. Outside the grid every cell is solid.
+// Cells are as cell.h gives them; outside the grid every cell is solid.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,26 +12,12 @@
 
 #include "engine/io/json.h"
 #include "engine/math/rng.h"
+#include "game/dungeon/cell.h"
+#include "game/dungeon/feature.h"
 
 namespace game {
 
-using engine::json::Json;
 using MapRng = engine::MapRng;
-
-struct Cell {
-    int x = 0;
-    int z = 0;
-    constexpr bool operator==(const Cell&) const = default;
-};
-
-// x and z of the first cell, width along x and depth along z, in cells.
-struct CellRect {
-    int x = 0;
-    int z = 0;
-    int width = 0;
-    int depth = 0;
-    constexpr bool operator==(const CellRect&) const = default;
-};
 
 struct PlacedEnemy {
     Cell cell;
@@ -42,19 +27,6 @@ struct PlacedEnemy {
     int kill_id = 0;
 };
 using placed_enemy = PlacedEnemy;
-
-// floor(v) as an int for grid lookups. NaN and values beyond the int range come out as INT_MIN
-// or INT_MAX, which lie outside every grid, so a bad coordinate can never index a cell.
-int floor_to_cell(double v);
-
-// Lenient readers of the reply's cell records (also for the converted features, whose cells
-// are stored as [x, z] and rectangles as [x, z, width, depth]). A pair is a list whose first
-// two elements are numbers, a quad one whose first four are; each number is cut toward zero
-// and must fit an int. Anything else gives (0, 0) or the empty rectangle at (0, 0).
-Cell to_cell(const Json& value);
-CellRect to_rect(const Json& value);
-Json cell_json(Cell cell);
-Json rect_json(const CellRect& rect);
 
 class DungeonMap {
 public:
@@ -66,7 +38,7 @@ public:
 
     std::vector<CellRect> rooms;  // rooms[0] is the spawn room after a successful load
     std::vector<Cell> clutter;
-    std::vector<Json> features;  // converted by convert_feature
+    std::vector<Feature> features;  // in reply order, each parsed by its kind
     bool combat = false;
     std::vector<PlacedEnemy> enemies;
     MapRng rng;
@@ -88,12 +60,13 @@ public:
     void reset(int width, int depth);
 
     bool in_grid(int64_t x, int64_t z) const { return x >= 0 && z >= 0 && x < _cols && z < _rows; }
-    // The byte of a cell; 0 outside the grid.
-    uint8_t cell_value(int64_t x, int64_t z) const;
+    // The value of a cell (any byte the reply sent); SOLID outside the grid.
+    CellValue cell_value(int64_t x, int64_t z) const;
+    // The cell bytes as sent, row by row.
     const std::vector<uint8_t>& cells() const { return _cells; }
 
-    bool is_floor(int64_t x, int64_t z) const { return cell_value(x, z) == 1; }
-    bool is_open(int64_t x, int64_t z) const { return cell_value(x, z) != 0; }
+    bool is_floor(int64_t x, int64_t z) const { return cell_value(x, z) == CellValue::FLOOR; }
+    bool is_open(int64_t x, int64_t z) const { return cell_value(x, z) != CellValue::SOLID; }
     // Not open, with an open cell among its eight neighbours.
     bool is_wall(int64_t x, int64_t z) const;
     // Not open, with all four orthogonal neighbours open.
@@ -116,10 +89,6 @@ public:
     static glm::vec3 tile_center(Cell cell);
     static glm::vec3 tile_center(int x, int z) { return tile_center(Cell{x, z}); }
     double area_scale() const { return static_cast<double>(_cols) * _rows / BASE_AREA; }
-
-    // One feature record as the map keeps it: every key of the reply, with the cell-like keys
-    // turned into integer pairs and rectangles; a "swamp" feature is decoded whole.
-    static Json convert_feature(const Json& raw);
 
 private:
     int _cols = 32;

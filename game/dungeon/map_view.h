@@ -21,7 +21,7 @@
 #include "engine/render/shader_material.h"
 #include "engine/render/transform3d.h"
 #include "game/dungeon/dungeon_map.h"
-#include "game/maps/map_def.h"
+#include "game/dungeon/palette.h"
 
 namespace game {
 

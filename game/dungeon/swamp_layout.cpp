@@ -22,15 +22,11 @@ glm::dvec2 pair_of(const Json& value) {
     return {*x, *z};
 }
 
-Json pair_json(glm::dvec2 p) {
-    return Json::array({p.x, p.y});
-}
-
 double step_of(const Json& table) {
     return std::max(json::get_real(table, "step", 1.0), SwampLayout::MIN_STEP);
 }
 
-// Base64 text as sent, or a list of numbers as `decode` writes it back.
+// Base64 text as sent; a list of numbers is taken as the samples themselves.
 std::vector<double> samples_of(const Json& values) {
     if (values.is_array()) {
         std::vector<double> out;
@@ -67,24 +63,6 @@ SwampLayout::Table2 table2_of(const Json& value) {
     table.rows = static_cast<int>(*rows);
     table.values = std::move(samples);
     return table;
-}
-
-Json samples_json(const std::vector<double>& values) {
-    Json out = Json::array();
-    for (double v : values) out.push_back(v);
-    return out;
-}
-
-Json table1_json(const SwampLayout::Table1& t) {
-    return Json{{"from", t.from}, {"step", t.step}, {"values", samples_json(t.values)}};
-}
-
-Json table2_json(const SwampLayout::Table2& t) {
-    return Json{{"from", pair_json(t.from)},
-                {"step", t.step},
-                {"cols", t.cols},
-                {"rows", t.rows},
-                {"values", samples_json(t.values)}};
 }
 
 std::vector<SwampLayout::Ridge> ridges_of(const Json& value) {
@@ -158,24 +136,6 @@ SwampLayout::Swamp SwampLayout::parse(const Json& swamp) {
     out.edge_z = table1_of(json::member(swamp, "edge_z"));
     out.edge_w = table1_of(json::member(swamp, "edge_w"));
     out.pools = table2_of(json::member(swamp, "pools"));
-    return out;
-}
-
-Json SwampLayout::decode(const Json& raw) {
-    Json out = raw.is_object() ? raw : Json::object();
-    const Swamp s = parse(raw);
-    out["size"] = pair_json(s.size);
-    out["center"] = pair_json(s.center);
-    Json ridges = Json::array();
-    for (const Ridge& r : s.ridges) {
-        ridges.push_back(
-            Json{{"a", pair_json(r.a)}, {"b", pair_json(r.b)}, {"radius", r.radius}, {"height", r.height}});
-    }
-    out["ridges"] = std::move(ridges);
-    out["edge_x"] = table1_json(s.edge_x);
-    out["edge_z"] = table1_json(s.edge_z);
-    out["edge_w"] = table1_json(s.edge_w);
-    out["pools"] = table2_json(s.pools);
     return out;
 }
 

@@ -3,10 +3,10 @@
 // stand and where open water and pools lie. Points are in cell units (x, z) on the ground
 // plane; world position = point·TILE. Stateless.
 //
-// The backend sends its tables as base64 of signed 16-bit little-endian integers; `decode`
-// turns the feature into a record of plain reals. The field functions take a decoded record;
-// callers that sample a field many times parse it once into a `Swamp` and use the overloads
-// that take one.
+// The backend sends its tables as base64 of signed 16-bit little-endian integers; `parse`
+// turns the feature into a `Swamp` of plain reals, once, when the map loads. The field
+// functions take that record.
+#include <array>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -63,11 +63,14 @@ public:
         Table2 pools;
     };
 
-    // The decoded record: every key of `raw` kept, `size`, `center`, `ridges` and the tables
-    // replaced by their normalised, decoded form.
-    static Json decode(const Json& raw);
-    // The fields' view of a swamp record, raw or decoded (table values given as base64 text
-    // or as lists of numbers).
+    // The feature's keys that `parse` reads.
+    static constexpr std::array<std::string_view, 7> KEYS = {"size",   "center", "ridges", "edge_x",
+                                                             "edge_z", "edge_w", "pools"};
+    // The record of a "swamp" feature, normalised: pairs that are not two numbers are (0, 0);
+    // ridges that are not objects are dropped; a one-dimensional table that is not an object,
+    // or has no samples, is flat; a two-dimensional one that is not a sound table of at least
+    // 2 × 2 is the flat 2 × 2 table; steps are at least MIN_STEP. Table values are base64 text
+    // (a list of numbers is taken as the samples).
     static Swamp parse(const Json& swamp);
     // base64 of int16 LE samples → reals (÷ TABLE_SCALE); invalid text gives none and a
     // trailing odd byte is ignored.
@@ -82,12 +85,6 @@ public:
     static double rock(const Swamp& swamp, glm::dvec2 p);
     // Positive in open water or in a pool.
     static double water(const Swamp& swamp, glm::dvec2 p);
-
-    static double wall_x(const Json& swamp, glm::dvec2 p) { return wall_x(parse(swamp), p); }
-    static double wall_z(const Json& swamp, glm::dvec2 p) { return wall_z(parse(swamp), p); }
-    static std::pair<double, double> ridge(const Json& swamp, glm::dvec2 p) { return ridge(parse(swamp), p); }
-    static double rock(const Json& swamp, glm::dvec2 p) { return rock(parse(swamp), p); }
-    static double water(const Json& swamp, glm::dvec2 p) { return water(parse(swamp), p); }
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 
 #include "engine/io/json.h"
 #include "engine/math/color.h"
+#include "game/dungeon/palette.h"
 #include "game/items/item.h"
 
 namespace engine {
@@ -22,21 +23,6 @@ class DungeonMap;
 class MapView;
 
 using engine::json::Json;
-
-// A map's named colours and numbers: the lighting keys, the view's keys and `tracer`. Colours
-// are lists of three (or four, with alpha) numbers from 0 to 1; nested maps and lists stay JSON.
-using Palette = Json;
-// Palettes are constant data shared by every definition that uses them.
-using PaletteRef = std::shared_ptr<const Palette>;
-
-// The one empty palette, the default of a definition that sets none.
-const PaletteRef& empty_palette();
-
-// Readers that tolerate any JSON: a colour is a list of at least three numbers (a fourth one
-// is the alpha, 1 when absent); anything else gives the fallback.
-engine::Color palette_color(const Palette& palette, std::string_view key, engine::Color fallback);
-double palette_real(const Palette& palette, std::string_view key, double fallback);
-engine::Color color_from(const Json& value, engine::Color fallback);
 
 // The play scene as the definitions' hooks see it. The play scene implements it.
 class MapScene {

@@ -4,26 +4,23 @@ namespace game {
 
 namespace {
 
-Json rgb(double r, double g, double b) {
-    return Json::array({r, g, b});
-}
+using K = PaletteKey;
 
 PaletteRef make_night() {
-    Palette p = Palette::object();
-    p["background"] = rgb(0.008, 0.01, 0.022);
-    p["ambient"] = rgb(0.34, 0.38, 0.58);
-    p["ambient_energy"] = 0.16;
-    p["sun_color"] = rgb(0.5, 0.6, 1.0);
-    p["sun_energy"] = 0.32;
-    p["fill_energy"] = 0.05;
-    p["exposure"] = 1.0;
-    p["fog"] =
-        Json{{"color", rgb(0.1, 0.12, 0.2)}, {"energy", 0.6}, {"height", 1.0}, {"height_density", 0.3}};
-    return std::make_shared<const Palette>(std::move(p));
+    return std::make_shared<const Palette>(Palette{
+        {K::BACKGROUND, rgb(0.008, 0.01, 0.022)},
+        {K::AMBIENT, rgb(0.34, 0.38, 0.58)},
+        {K::AMBIENT_ENERGY, 0.16},
+        {K::SUN_COLOR, rgb(0.5, 0.6, 1.0)},
+        {K::SUN_ENERGY, 0.32},
+        {K::FILL_ENERGY, 0.05},
+        {K::EXPOSURE, 1.0},
+        {K::FOG, Fog{rgb(0.1, 0.12, 0.2), 0.6, 1.0, 0.3}},
+    });
 }
 
-float real_of(const Json& object, std::string_view key, float fallback) {
-    return static_cast<float>(palette_real(object, key, fallback));
+float real_of(const Palette& palette, PaletteKey key, float fallback) {
+    return static_cast<float>(palette.real(key, fallback));
 }
 
 }  // namespace
@@ -35,12 +32,12 @@ const PaletteRef& MapLighting::NIGHT() {
 
 void MapLighting::apply(const Palette& palette, engine::Environment& env, engine::DirectionalLight3D& sun,
                         engine::DirectionalLight3D& fill) {
-    env.background_color = palette_color(palette, "background", env.background_color).with_alpha(1.0f);
-    env.ambient_light_color = palette_color(palette, "ambient", env.ambient_light_color).with_alpha(1.0f);
-    env.ambient_light_energy = real_of(palette, "ambient_energy", env.ambient_light_energy);
+    env.background_color = palette.color(K::BACKGROUND, env.background_color).with_alpha(1.0f);
+    env.ambient_light_color = palette.color(K::AMBIENT, env.ambient_light_color).with_alpha(1.0f);
+    env.ambient_light_energy = real_of(palette, K::AMBIENT_ENERGY, env.ambient_light_energy);
 
     env.tonemap_mode = engine::ToneMapper::FILMIC;
-    env.tonemap_exposure = real_of(palette, "exposure", DEFAULT_EXPOSURE);
+    env.tonemap_exposure = real_of(palette, K::EXPOSURE, DEFAULT_EXPOSURE);
 
     env.glow_enabled = true;
     env.glow_intensity = GLOW_INTENSITY;
@@ -53,19 +50,19 @@ void MapLighting::apply(const Palette& palette, engine::Environment& env, engine
     env.ssao_intensity = SSAO_INTENSITY;
 
     // Fog never reaches the background in this renderer, so there is no sky share to set.
-    const Json& fog = engine::json::member(palette, "fog");
-    env.fog_enabled = fog.is_object() && !fog.empty();
-    if (env.fog_enabled) {
-        env.fog_light_color = palette_color(fog, "color", env.fog_light_color).with_alpha(1.0f);
-        env.fog_light_energy = real_of(fog, "energy", env.fog_light_energy);
+    const Fog* fog = palette.fog();
+    env.fog_enabled = fog != nullptr;
+    if (fog) {
+        env.fog_light_color = fog->color.with_alpha(1.0f);
+        env.fog_light_energy = static_cast<float>(fog->energy);
         env.fog_density = 0.0f;
-        env.fog_height = real_of(fog, "height", env.fog_height);
-        env.fog_height_density = real_of(fog, "height_density", env.fog_height_density);
+        env.fog_height = static_cast<float>(fog->height);
+        env.fog_height_density = static_cast<float>(fog->height_density);
     }
 
-    sun.set_color(palette_color(palette, "sun_color", sun.color()).with_alpha(1.0f));
-    sun.set_energy(real_of(palette, "sun_energy", sun.energy()));
-    fill.set_energy(real_of(palette, "fill_energy", fill.energy()));
+    sun.set_color(palette.color(K::SUN_COLOR, sun.color()).with_alpha(1.0f));
+    sun.set_energy(real_of(palette, K::SUN_ENERGY, sun.energy()));
+    fill.set_energy(real_of(palette, K::FILL_ENERGY, fill.energy()));
 }
 
 }  // namespace game

@@ -24,7 +24,7 @@ public:
     // Sets the environment, the sun's colour and energy and the fill's energy from a palette.
     // Everything else (directions, shadows, the fill's colour, the environment's other
     // settings) stays as the caller set it. A lighting key the palette lacks leaves its
-    // setting alone; without a non-empty `fog` object the fog is switched off.
+    // setting alone; without FOG the fog is switched off.
     static void apply(const Palette& palette, engine::Environment& environment,
                       engine::DirectionalLight3D& sun, engine::DirectionalLight3D& fill);
 };

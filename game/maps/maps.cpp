@@ -4,9 +4,9 @@
 #include "engine/math/rng.h"
 #include "game/game_state.h"
 #include "game/maps/permanent/starter_beach.h"
+#include "game/maps/permanent/town.h"
 #include "game/maps/themes/themes.h"
 #include "game/session.h"
-#include "game/town/town_def.h"
 
 namespace game {
 

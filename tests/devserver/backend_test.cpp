@@ -12,6 +12,7 @@
 #include "engine/io/files.h"
 #include "engine/io/json.h"
 #include "game/generated/content.h"
+#include "support/temp_dir.h"
 #include "tools/devserver/backend.h"
 #include "tools/devserver/crypto.h"
 #include "tools/devserver/item_maker.h"
@@ -30,16 +31,11 @@ using engine::json::Json;
 class DevserverBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "devserver-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        _dir = templ;
+        ASSERT_FALSE(_tmp.path().empty());
+        _dir = _tmp.path();
         _state_path = (_dir / "state.json").string();
     }
-    void TearDown() override {
-        _backend.reset();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
+    void TearDown() override { _backend.reset(); }
 
     Backend& start(Options options = {}) {
         _backend.reset();
@@ -91,6 +87,7 @@ protected:
         return out;
     }
 
+    test_support::TempDir _tmp{"devserver"};
     fs::path _dir;
     std::string _state_path;
     engine::LogCapture _log;  // sign-in notes stay off the test output

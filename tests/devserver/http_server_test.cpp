@@ -8,18 +8,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/io/json.h"
+#include "support/temp_dir.h"
 #include "tools/devserver/backend.h"
 #include "tools/devserver/http_server.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A tiny blocking client: one connection, whole requests out, one reply in at a time.
 class RawClient {
@@ -102,8 +100,9 @@ std::string post(const std::string& path, const std::string& body) {
 }
 
 TEST(DevserverHttpTest, ServesTheBackendOverLoopbackWithKeepAlive) {
-    std::string dir = (fs::temp_directory_path() / "devserver-http-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const test_support::TempDir tmp{"devserver-http"};
+    ASSERT_FALSE(tmp.path().empty());
+    const std::string& dir = tmp.path();
     engine::LogCapture log;
     {
         devserver::Options options;
@@ -174,8 +173,6 @@ TEST(DevserverHttpTest, ServesTheBackendOverLoopbackWithKeepAlive) {
         RawClient after(server.port());
         EXPECT_FALSE(after.connected());
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

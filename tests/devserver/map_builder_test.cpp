@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@
 #include "game/dungeon/swamp_layout.h"
 #include "game/dungeon/town_view.h"
 #include "game/maps/maps.h"
-#include "game/town/town_def.h"
+#include "game/maps/permanent/town.h"
 #include "support/temp_dir.h"
 #include "tools/devserver/backend.h"
 
@@ -36,11 +37,11 @@ struct Grid {
     int cols = 0;
     int rows = 0;
     std::vector<uint8_t> cells;
-    uint8_t at(int x, int z) const {
-        if (x < 0 || z < 0 || x >= cols || z >= rows) return 0;
-        return cells[static_cast<size_t>(z) * cols + x];
+    game::CellValue at(int x, int z) const {
+        if (x < 0 || z < 0 || x >= cols || z >= rows) return game::CellValue::SOLID;
+        return static_cast<game::CellValue>(cells[static_cast<size_t>(z) * cols + x]);
     }
-    bool floor(int x, int z) const { return at(x, z) == 1; }
+    bool floor(int x, int z) const { return at(x, z) == game::CellValue::FLOOR; }
     std::string ascii() const {
         std::string out;
         for (int z = 0; z < rows; ++z) {
@@ -106,9 +107,18 @@ TEST(MapBuilder, EveryReplyIsASoundMap) {
             ASSERT_GE(g.cols, 3);
             ASSERT_GE(g.rows, 3);
             ASSERT_EQ(g.cells.size(), static_cast<size_t>(g.cols) * g.rows);
-            for (uint8_t v : g.cells) ASSERT_LE(v, 1);
-            for (int x = 0; x < g.cols; ++x) ASSERT_TRUE(g.at(x, 0) == 0 && g.at(x, g.rows - 1) == 0) << x;
-            for (int z = 0; z < g.rows; ++z) ASSERT_TRUE(g.at(0, z) == 0 && g.at(g.cols - 1, z) == 0) << z;
+            // Only solid and floor cells; a solid rim.
+            using game::CellValue;
+            for (uint8_t v : g.cells) {
+                ASSERT_TRUE(v == game::cell_byte(CellValue::SOLID) || v == game::cell_byte(CellValue::FLOOR))
+                    << +v;
+            }
+            for (int x = 0; x < g.cols; ++x) {
+                ASSERT_TRUE(g.at(x, 0) == CellValue::SOLID && g.at(x, g.rows - 1) == CellValue::SOLID) << x;
+            }
+            for (int z = 0; z < g.rows; ++z) {
+                ASSERT_TRUE(g.at(0, z) == CellValue::SOLID && g.at(g.cols - 1, z) == CellValue::SOLID) << z;
+            }
 
             ASSERT_TRUE(r["rooms"].is_array());
             ASSERT_FALSE(r["rooms"].empty());
@@ -183,27 +193,30 @@ TEST(MapBuilder, LandscapeFeaturesAgreeWithTheGrid) {
             SCOPED_TRACE(std::string(id) + " seed " + std::to_string(seed));
             const Json r = build(id, seed);
             const Grid g = grid_of(r);
-            const std::string kind = std::string(id) == "swamp" ? "swamp" : "beach";
-            std::vector<Json> found;
+            const game::FeatureKind kind =
+                std::string(id) == "swamp" ? game::FeatureKind::SWAMP : game::FeatureKind::BEACH;
+            std::vector<game::Feature> found;
             for (const Json& f : r["features"]) {
-                if (json::get_string(f, "kind") == kind)
-                    found.push_back(game::DungeonMap::convert_feature(f));
+                game::Feature parsed = game::Feature::parse(f);
+                if (parsed.kind == kind) found.push_back(std::move(parsed));
             }
             ASSERT_EQ(found.size(), 1u);
-            const Json& f = found.front();
+            const game::Feature& f = found.front();
+            // The builder sends exactly the keys the client reads.
+            EXPECT_EQ(f.extra, Json::object());
             int floors = 0;
             for (int z = 0; z < g.rows; ++z) {
                 for (int x = 0; x < g.cols; ++x) {
                     if (!g.floor(x, z)) continue;
                     ++floors;
                     const glm::dvec2 p(x + 0.5, z + 0.5);
-                    if (kind == "beach") {
-                        const auto shape = game::BeachLayout::shape(f);
+                    if (kind == game::FeatureKind::BEACH) {
+                        const auto& shape = *f.get<game::BeachLayout::Shape>();
                         const glm::dvec2 uv = game::BeachLayout::to_uv(shape, p);
                         ASSERT_LT(game::BeachLayout::sea(shape, uv.x, uv.y), 0.0) << x << "," << z;
                         ASSERT_LT(game::BeachLayout::rock(shape, uv.x, uv.y), 0.0) << x << "," << z;
                     } else {
-                        const auto swamp = game::SwampLayout::parse(f);
+                        const auto& swamp = *f.get<game::SwampLayout::Swamp>();
                         ASSERT_LT(game::SwampLayout::rock(swamp, p), 0.0) << x << "," << z;
                         ASSERT_LT(game::SwampLayout::water(swamp, p), 0.0) << x << "," << z;
                     }
@@ -211,9 +224,10 @@ TEST(MapBuilder, LandscapeFeaturesAgreeWithTheGrid) {
             }
             // Enough ground to play on, not a sliver.
             EXPECT_GT(floors, g.cols * g.rows / 8) << g.ascii();
-            if (kind == "swamp") {
-                EXPECT_EQ(f["size"], Json::array({g.cols, g.rows}));
-                EXPECT_GE(f["pools"]["cols"].get<int>(), 2);
+            if (kind == game::FeatureKind::SWAMP) {
+                const auto& swamp = *f.get<game::SwampLayout::Swamp>();
+                EXPECT_EQ(swamp.size, glm::dvec2(g.cols, g.rows));
+                EXPECT_GE(swamp.pools.cols, 2);
             }
         }
     }
@@ -225,22 +239,31 @@ TEST(MapBuilder, TheTownHasItsFeaturesInSoundPlaces) {
     game::DungeonMap map;
     ASSERT_TRUE(map.load_built(r));
 
-    std::map<std::string, std::vector<Json>> by_kind;
-    for (const Json& f : map.features) by_kind[json::get_string(f, "kind")].push_back(f);
-    for (const char* kind : {"fence", "shore", "portal", "vendor", "talker", "junkyard", "fisherman",
-                             "campfire", "storage_chest", "jetty"}) {
-        EXPECT_EQ(by_kind[kind].size(), 1u) << kind;
+    using game::FeatureKind;
+    std::map<FeatureKind, std::vector<const game::Feature*>> by_kind;
+    for (const game::Feature& f : map.features) {
+        // Every kind the town carries has its reader, and the builder sends nothing else.
+        EXPECT_NE(f.kind, FeatureKind::OTHER) << f.name;
+        EXPECT_EQ(f.extra, Json::object()) << f.name;
+        by_kind[f.kind].push_back(&f);
     }
-    EXPECT_GE(by_kind["stall"].size(), 1u);
-    EXPECT_GE(by_kind["hut"].size(), 1u);
+    for (FeatureKind kind : {FeatureKind::FENCE, FeatureKind::SHORE, FeatureKind::PORTAL, FeatureKind::VENDOR,
+                             FeatureKind::TALKER, FeatureKind::JUNKYARD, FeatureKind::FISHERMAN,
+                             FeatureKind::CAMPFIRE, FeatureKind::STORAGE_CHEST, FeatureKind::JETTY}) {
+        EXPECT_EQ(by_kind[kind].size(), 1u) << game::feature_kind_name(kind);
+    }
+    EXPECT_GE(by_kind[FeatureKind::STALL].size(), 1u);
+    EXPECT_GE(by_kind[FeatureKind::HUT].size(), 1u);
 
     // The town's characters and objects stand on walkable ground and can be walked to.
     const std::vector<bool> reached = reached_from(g, game::DungeonMap::room_center(map.rooms[0]));
-    for (const char* kind :
-         {"portal", "vendor", "talker", "junkyard", "fisherman", "campfire", "storage_chest"}) {
-        const game::Cell c = game::to_cell(by_kind[kind][0]["cell"]);
-        EXPECT_TRUE(g.floor(c.x, c.z)) << kind;
-        EXPECT_TRUE(reached[static_cast<size_t>(c.z) * g.cols + c.x]) << kind;
+    for (FeatureKind kind :
+         {FeatureKind::PORTAL, FeatureKind::VENDOR, FeatureKind::TALKER, FeatureKind::JUNKYARD,
+          FeatureKind::FISHERMAN, FeatureKind::CAMPFIRE, FeatureKind::STORAGE_CHEST}) {
+        ASSERT_FALSE(by_kind[kind].empty()) << game::feature_kind_name(kind);
+        const game::Cell c = by_kind[kind][0]->get<game::SpotFeature>()->cell;
+        EXPECT_TRUE(g.floor(c.x, c.z)) << game::feature_kind_name(kind);
+        EXPECT_TRUE(reached[static_cast<size_t>(c.z) * g.cols + c.x]) << game::feature_kind_name(kind);
     }
     // Every spawn slot lands on floor.
     const game::TownDef town;
@@ -250,9 +273,13 @@ TEST(MapBuilder, TheTownHasItsFeaturesInSoundPlaces) {
         EXPECT_TRUE(map.floor_at(p.x, p.z)) << name;
     }
     // Land lies landward of the waterline; beyond it only the jetty is walkable.
-    const double shore = json::get_real(by_kind["shore"][0], "row");
-    const game::CellRect walk = game::to_rect(by_kind["jetty"][0]["rect"]);
-    const game::CellRect head = game::to_rect(by_kind["jetty"][0]["head"]);
+    ASSERT_FALSE(by_kind[FeatureKind::SHORE].empty());
+    ASSERT_FALSE(by_kind[FeatureKind::JETTY].empty());
+    const double shore = by_kind[FeatureKind::SHORE][0]->get<game::ShoreFeature>()->row.value_or(-1.0);
+    EXPECT_EQ(game::TownDef::shore_row(map), shore);
+    const game::JettyFeature& jetty = *by_kind[FeatureKind::JETTY][0]->get<game::JettyFeature>();
+    const game::CellRect walk = jetty.rect;
+    const game::CellRect head = jetty.head;
     auto in = [](const game::CellRect& rc, int x, int z) {
         return x >= rc.x && z >= rc.z && x < rc.x + rc.width && z < rc.z + rc.depth;
     };
@@ -269,16 +296,23 @@ TEST(MapBuilder, TheTownHasItsFeaturesInSoundPlaces) {
     }
     EXPECT_TRUE(head.z + head.depth > shore + 1.0);  // the jetty reaches out into the sea
     // Huts and stalls are solid.
-    for (const Json& hut : by_kind["hut"]) {
-        const game::CellRect rc = game::to_rect(hut["rect"]);
+    for (const game::Feature* f : by_kind[FeatureKind::HUT]) {
+        const game::HutFeature& hut = *f->get<game::HutFeature>();
+        const game::CellRect rc = hut.rect;
         for (int z = rc.z; z < rc.z + rc.depth; ++z)
-            for (int x = rc.x; x < rc.x + rc.width; ++x) EXPECT_FALSE(g.floor(x, z)) << hut;
-        EXPECT_TRUE(json::get_string(hut, "model").starts_with("BPP_PLA_")) << hut;
+            for (int x = rc.x; x < rc.x + rc.width; ++x) EXPECT_FALSE(g.floor(x, z)) << hut.model;
+        EXPECT_TRUE(hut.model.starts_with("BPP_PLA_")) << hut.model;
+        EXPECT_GT(hut.scale, 0.0) << hut.model;
     }
-    for (const Json& stall : by_kind["stall"]) {
-        const game::Cell c = game::to_cell(stall["cell"]);
-        EXPECT_FALSE(g.floor(c.x, c.z)) << stall;
-        EXPECT_TRUE(stall["yaw"].is_number()) << stall;
+    for (const game::Feature* f : by_kind[FeatureKind::STALL]) {
+        const game::Cell c = f->get<game::StallFeature>()->cell;
+        EXPECT_FALSE(g.floor(c.x, c.z)) << c.x << "," << c.z;
+    }
+    // The stall's yaw arrives as a number: the raw reply, since the record reads anything else as 0.
+    for (const Json& raw : r["features"]) {
+        if (json::get_string(raw, "kind") == "stall") {
+            EXPECT_TRUE(raw["yaw"].is_number()) << raw;
+        }
     }
 }
 

@@ -2,7 +2,6 @@
 // and checked at known pixels.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -17,10 +16,11 @@
 #include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "render/render_harness.h"
+#include "support/painter.h"
+#include "support/pixel_probes.h"
 
 namespace {
 
-using engine::CanvasItem;
 using engine::CanvasLayer;
 using engine::Color;
 using engine::DrawList;
@@ -29,18 +29,11 @@ using engine::Node;
 using engine::Rect2;
 using engine::Vec2;
 using engine::test::RenderHarness;
+using test_support::Painter;
 
 constexpr float PI = std::numbers::pi_v<float>;
 const Color BACKGROUND{0.1f, 0.1f, 0.15f, 1};
 const Color RED{1, 0, 0, 1}, GREEN{0, 1, 0, 1}, BLUE{0, 0, 1, 1}, YELLOW{1, 1, 0, 1}, MAGENTA{1, 0, 1, 1};
-
-struct Painter : CanvasItem {
-    Painter(std::function<void(DrawList&)> fn, Rect2 r = {}) : paint(std::move(fn)), rect(r) {}
-    Rect2 draw_rect() const override { return rect; }
-    void _draw(DrawList& l) override { paint(l); }
-    std::function<void(DrawList&)> paint;
-    Rect2 rect;
-};
 
 TEST(CanvasRender, EveryPrimitiveInOneFrame) {
     RenderHarness h(320, 240);
@@ -130,13 +123,7 @@ TEST(CanvasRender, EveryPrimitiveInOneFrame) {
     EXPECT_FALSE(path.empty());
     EXPECT_EQ(renderer.draw_calls(), static_cast<int>(tess.batches().size()));
 
-    struct Probe {
-        std::string what;
-        int x, y;
-        Color want;
-        float tol = 2.0f / 255.0f;
-    };
-    const Probe probes[] = {
+    const std::vector<test_support::PixelProbe> probes = {
         {"filled rect centre", 30, 25, RED},
         {"outside everything", 5, 5, BACKGROUND},
         {"rect outline's left edge (centred on x = 60)", 59, 25, GREEN},
@@ -157,12 +144,7 @@ TEST(CanvasRender, EveryPrimitiveInOneFrame) {
         {"modulate alpha from the parent", 165, 75, Color{0.55f, 0.55f, 0.575f, 1}, 3.0f / 255.0f},
         {"material: uv.x, level, time", 250, 80, Color{0.505f, 0.5f, 0.5f, 1}, 4.0f / 255.0f},
     };
-    for (const Probe& p : probes) {
-        const Color got = RenderHarness::pixel(img, p.x, p.y);
-        EXPECT_TRUE(RenderHarness::near(got, p.want, p.tol))
-            << p.what << " at (" << p.x << ", " << p.y << "): got " << got.r << " " << got.g << " " << got.b
-            << " " << got.a;
-    }
+    test_support::expect_pixels(img, probes, 2.0f / 255.0f);
     // The rect's edges land on pixel boundaries: x 10..49 red, 50 not.
     EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 10, 39), RED));
     EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 49, 39), RED));
@@ -188,6 +170,105 @@ TEST(CanvasRender, EveryPrimitiveInOneFrame) {
     renderer.render(tess, h.width(), h.height(), 5.0);
     const Image again = h.capture();
     EXPECT_EQ(again.data(), img.data());
+}
+
+// A canvas kept from frame to frame draws exactly what a fresh tessellation drawn by a fresh
+// renderer draws, through every kind of change, and uploads nothing when nothing moved. Pictures
+// that change without a redraw (a texture repainted in place, a material's time) still show.
+TEST(CanvasRender, KeptFramesDrawWhatFreshFramesDraw) {
+    RenderHarness h(160, 100);
+    if (!h.ok()) GTEST_SKIP() << h.skip_reason();
+
+    Image checker(2, 2);
+    checker.set_pixel(0, 0, RED);
+    checker.set_pixel(1, 0, GREEN);
+    checker.set_pixel(0, 1, BLUE);
+    checker.set_pixel(1, 1, Color::white());
+    auto texture = engine::Texture::create(checker, engine::TextureFilter::NEAREST);
+    auto material = engine::ShaderProgram::from_text(
+        "test/canvas_time",
+        std::string("#stage vertex\n") + engine::CanvasRenderer::MATERIAL_VERTEX_STAGE +
+            "#stage fragment\n"
+            "precision mediump float;\n"
+            "in vec4 v_color;\n"
+            "uniform float time;\n"
+            "out vec4 frag_color;\n"
+            "void main() { frag_color = vec4(fract(time * 0.1), 0.0, 1.0, 1.0) * v_color; }\n");
+
+    Color solid_color = RED;
+    Node root;
+    auto* layer = root.emplace_child<CanvasLayer>("canvas", 1);
+    auto* solid = layer->emplace_child<Painter>([&](DrawList& l) { l.rect({10, 10, 40, 30}, solid_color); });
+    layer->emplace_child<Painter>([&](DrawList& l) { l.texture_rect(texture, {60, 10, 40, 40}); });
+    layer->emplace_child<Painter>([&](DrawList& l) { l.shader_rect(material, {110, 10, 40, 40}); });
+    auto* mover = layer->emplace_child<Painter>([](DrawList& l) { l.rect({0, 0, 20, 20}, YELLOW); });
+    mover->set_position({10, 60});
+
+    engine::CanvasTessellator tess;
+    engine::CanvasRenderer renderer;
+    double time = 0.0;
+    auto frame = [&] {
+        tess.build(root);
+        h.begin_frame(BACKGROUND);
+        renderer.render(tess, h.width(), h.height(), time);
+        return h.capture();
+    };
+    auto fresh_frame = [&] {
+        engine::CanvasTessellator fresh;
+        fresh.build(root);
+        engine::CanvasRenderer fresh_renderer;
+        h.begin_frame(BACKGROUND);
+        fresh_renderer.render(fresh, h.width(), h.height(), time);
+        return h.capture();
+    };
+    const size_t full_bytes = [&] {
+        tess.build(root);
+        return tess.vertices().size() * sizeof(engine::CanvasVertex) +
+               tess.indices().size() * sizeof(uint32_t);
+    }();
+    const Image first = frame();
+    EXPECT_EQ(renderer.uploaded_bytes(), full_bytes);
+    EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(first, 130, 30), BLUE)) << "time 0: no red yet";
+
+    // Bytes of one solid rectangle: four vertices and six indices.
+    const size_t one_rect = 4 * sizeof(engine::CanvasVertex) + 6 * sizeof(uint32_t);
+    struct Step {
+        std::string what;
+        std::function<void()> change;
+        size_t uploaded;
+        int x, y;  // a pixel that shows the change
+        Color want;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}, 0, 30, 25, RED},
+        {"time moved on", [&] { time = 5.0; }, 0, 130, 30, Color{0.5f, 0, 1, 1}},
+        {"a texture repainted in place", [&] { texture->replace(Image(2, 2, MAGENTA)); }, 0, 65, 15, MAGENTA},
+        {"an item moved",
+         [&] {
+             mover->set_position({40, 60});
+         },
+         one_rect, 45, 65, YELLOW},
+        {"an item recoloured",
+         [&] {
+             solid_color = GREEN;
+             solid->queue_redraw();
+         },
+         one_rect, 30, 25, GREEN},
+        {"an item hidden", [&] { solid->hide(); }, full_bytes - one_rect, 30, 25, BACKGROUND},
+        {"an item added",
+         [&] {
+             layer->emplace_child<Painter>([](DrawList& l) { l.rect({120, 60, 30, 30}, Color::white()); });
+         },
+         full_bytes, 135, 75, Color::white()},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const Image kept = frame();
+        EXPECT_EQ(renderer.uploaded_bytes(), step.uploaded) << step.what;
+        EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(kept, step.x, step.y), step.want, 3.0f / 255.0f))
+            << step.what;
+        EXPECT_EQ(kept.data(), fresh_frame().data()) << step.what;
+    }
 }
 
 }  // namespace

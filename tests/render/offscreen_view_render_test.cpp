@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +22,7 @@
 #include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "render/render_harness.h"
+#include "support/painter.h"
 
 namespace {
 
@@ -35,13 +35,6 @@ using engine::test::RenderHarness;
 constexpr int W = 240, H = 160;
 const Color UI_BACKGROUND{0.15f, 0.3f, 0.85f, 1};
 const Rect2 PREVIEW{60, 20, 96, 120};
-
-struct Painter : engine::CanvasItem {
-    explicit Painter(std::function<void(engine::DrawList&)> fn) : paint(std::move(fn)) {}
-    Rect2 draw_rect() const override { return {0, 0, static_cast<float>(W), static_cast<float>(H)}; }
-    void _draw(engine::DrawList& l) override { paint(l); }
-    std::function<void(engine::DrawList&)> paint;
-};
 
 class OffscreenViewRender : public ::testing::Test {
 protected:
@@ -81,10 +74,13 @@ protected:
         if (!canvas) canvas = std::make_unique<engine::CanvasRenderer>();
         ui = std::make_unique<engine::Node>("UI");
         auto* layer = ui->emplace_child<engine::CanvasLayer>("Layer", 1);
-        layer->emplace_child<Painter>([this](engine::DrawList& l) {
-            l.rect({0, 0, static_cast<float>(W), static_cast<float>(H)}, UI_BACKGROUND);
-            if (view->has_picture()) l.texture_rect(view->texture(), PREVIEW);
-        });
+        const Rect2 whole{0, 0, static_cast<float>(W), static_cast<float>(H)};
+        layer->emplace_child<test_support::Painter>(
+            [this, whole](engine::DrawList& l) {
+                l.rect(whole, UI_BACKGROUND);
+                if (view->has_picture()) l.texture_rect(view->texture(), PREVIEW);
+            },
+            whole);
         engine::CanvasTessellator tess;
         tess.build(*ui);
         harness->begin_frame(Color{0, 0, 0, 1});

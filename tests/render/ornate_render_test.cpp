@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -20,10 +19,11 @@
 #include "game/ui/ornate.h"
 #include "render/item_shapes.h"
 #include "render/render_harness.h"
+#include "support/painter.h"
+#include "support/pixel_probes.h"
 
 namespace {
 
-using engine::CanvasItem;
 using engine::CanvasLayer;
 using engine::Color;
 using engine::DrawList;
@@ -33,18 +33,13 @@ using engine::Rect2;
 using engine::Vec2;
 using engine::json::Json;
 using engine::test::RenderHarness;
+using test_support::Painter;
 namespace Ornate = game::Ornate;
 
 constexpr float PI = std::numbers::pi_v<float>;
 const Color BACKGROUND{0.12f, 0.11f, 0.12f, 1};
 const Color WELL_FILL{0.05f, 0.045f, 0.045f, 1};
 const Color WINDOW_FILL{0.06f, 0.055f, 0.06f, 1};
-
-struct Painter : CanvasItem {
-    explicit Painter(std::function<void(DrawList&)> fn) : paint(std::move(fn)) {}
-    void _draw(DrawList& l) override { paint(l); }
-    std::function<void(DrawList&)> paint;
-};
 
 void text_centred(DrawList& l, const std::shared_ptr<engine::Font>& font, const Rect2& box,
                   const std::string& text, int size, Color color) {
@@ -165,13 +160,7 @@ TEST(OrnateRender, EveryPrimitiveAndIconInOneFrame) {
 
     const Color I = Ornate::IRON;
     const Color cap_tint = test_support::icon_tint("cap");
-    struct Probe {
-        std::string what;
-        int x, y;
-        Color want;
-        float tol = 3.0f / 255.0f;
-    };
-    const Probe probes[] = {
+    const std::vector<test_support::PixelProbe> probes = {
         {"frame backing", 10, 75, Ornate::IRON_DEEP},
         {"frame's raised left bevel", 12, 75, I.lightened(0.33f)},
         {"frame's raised top bevel", 100, 12, I.lightened(0.501f)},
@@ -194,12 +183,7 @@ TEST(OrnateRender, EveryPrimitiveAndIconInOneFrame) {
         {"scale 0 draws nothing", 580, 535, BACKGROUND},
         {"NaN scale draws nothing", 620, 535, BACKGROUND},
     };
-    for (const Probe& p : probes) {
-        const Color got = RenderHarness::pixel(img, p.x, p.y);
-        EXPECT_TRUE(RenderHarness::near(got, p.want, p.tol))
-            << p.what << " at (" << p.x << ", " << p.y << "): got " << got.r << " " << got.g << " " << got.b
-            << ", want " << p.want.r << " " << p.want.g << " " << p.want.b;
-    }
+    test_support::expect_pixels(img, probes, 3.0f / 255.0f);
     // The parchment is paper-coloured and mottled.
     const Color paper = RenderHarness::pixel(img, 300, 36);
     EXPECT_GT(paper.r, paper.g);

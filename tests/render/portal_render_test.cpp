@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/clock.h"
 #include "engine/io/resources.h"
 #include "engine/math/rng.h"
 #include "engine/render/camera3d.h"
@@ -24,6 +25,7 @@
 #include "game/vfx/vfx.h"
 #include "game/world/camera_rig.h"
 #include "render/render_harness.h"
+#include "support/color_checks.h"
 
 namespace {
 
@@ -31,18 +33,21 @@ using engine::Color;
 using engine::Image;
 using engine::Vec2;
 using engine::test::RenderHarness;
+using test_support::luminance;
 
 constexpr int W = 480, H = 360;
-
-float luminance(Color c) {
-    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
-}
 
 TEST(PortalRender, ExitPortalOnAFloorBesideABoneShatter) {
     RenderHarness h(W, H);
     if (!h.ok()) GTEST_SKIP() << h.skip_reason();
     ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
     engine::seed_global_rng(5);
+    // The swirl turns with the renderer's clock: hold it still so every run sees the same picture.
+    engine::ManualClock still;
+    struct ClockScope {
+        const engine::Clock* old;
+        ~ClockScope() { engine::install_clock(old); }
+    } clock_scope{engine::install_clock(&still)};
 
     engine::Node3D root("Root");
     const glm::vec3 axis = glm::normalize(game::CameraRig::OFFSET);

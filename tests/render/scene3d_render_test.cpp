@@ -28,6 +28,7 @@
 #include "engine/render/standard_material.h"
 #include "engine/render/world3d.h"
 #include "render/render_harness.h"
+#include "support/color_checks.h"
 #include "support/model_test_glb.h"
 
 namespace {
@@ -44,12 +45,9 @@ using engine::Renderer3D;
 using engine::StandardMaterial;
 using engine::Vec2;
 using engine::test::RenderHarness;
+using test_support::luminance;
 
 constexpr int W = 320, H = 240;
-
-float luminance(Color c) {
-    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
-}
 
 struct Scene {
     std::unique_ptr<Node3D> root = std::make_unique<Node3D>("Root");

@@ -39,6 +39,8 @@
 #include "game/ui/widgets.h"
 #include "render/item_shapes.h"
 #include "render/render_harness.h"
+#include "support/color_checks.h"
+#include "support/pixel_probes.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ using engine::Rect2;
 using engine::Vec2;
 using engine::json::Json;
 using engine::test::RenderHarness;
+using test_support::brightness;
+using test_support::color_text;
 namespace Ornate = game::Ornate;
 namespace UI = game::UI;
 namespace Widgets = game::Widgets;
@@ -76,11 +80,6 @@ protected:
 private:
     game::Item _item;
 };
-
-std::string color_text(Color c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
-           std::to_string(c.a) + ")";
-}
 
 // A scene with its own input, Gui and tree, rendered by one harness.
 class Gallery {
@@ -183,24 +182,8 @@ void take_shots(Gallery& g, RenderHarness& h, Image& picture,
     }
 }
 
-struct Probe {
-    std::string what;
-    int x, y;
-    Color want;
-    float tol = 4.0f / 255.0f;
-};
-
-void check_probes(const Image& img, const std::vector<Probe>& probes) {
-    for (const Probe& p : probes) {
-        const Color got = RenderHarness::pixel(img, p.x, p.y);
-        EXPECT_TRUE(RenderHarness::near(got, p.want, p.tol))
-            << p.what << " at (" << p.x << ", " << p.y << "): got " << color_text(got) << ", want "
-            << color_text(p.want);
-    }
-}
-
-float brightness(Color c) {
-    return (c.r + c.g + c.b) / 3.0f;
+void check_probes(const Image& img, const std::vector<test_support::PixelProbe>& probes) {
+    test_support::expect_pixels(img, probes, 4.0f / 255.0f);
 }
 
 // Straight-alpha "over" onto an opaque colour.

@@ -21,16 +21,10 @@ StarterBeach::StarterBeach() {
 std::array<Cell, 2> StarterBeach::ground_spots(const DungeonMap& map) {
     const Cell spawn = map.rooms.empty() ? Cell{} : DungeonMap::room_center(map.rooms.front());
     std::array<Cell, 2> spots{spawn, spawn};
-    const Json* beach = nullptr;
-    for (const Json& f : map.features) {
-        if (json::get_string(f, "kind") == "beach") {
-            beach = &f;
-            break;
-        }
-    }
+    const Feature* beach = first_feature(map.features, FeatureKind::BEACH);
     // Without a beach there are no beach coordinates: everything lands on the spawn cell.
     if (!beach) return spots;
-    const BeachLayout::Shape shape = BeachLayout::shape(*beach);
+    const BeachLayout::Shape& shape = *beach->get<BeachLayout::Shape>();
     const glm::dvec2 uv = BeachLayout::to_uv(shape, glm::dvec2(spawn.x + 0.5, spawn.z + 0.5));
     const double sides[2] = {-1.5, 1.5};
     for (size_t i = 0; i < spots.size(); ++i) {

@@ -5,8 +5,8 @@
 
 namespace game::Palettes {
 
-// Shallow combinations of a base with a theme's own keys (nested maps and lists come whole
-// from one side). Base first: the base's value stays where both have a key. Theme first: the
+// Shallow combinations of a base with a theme's own keys (parameter sets, fog and lists come
+// whole from one side). Base first: the base's value stays where both have a key. Theme first: the
 // theme's value replaces the base's.
 Palette base_first(const Palette& base, const Palette& own);
 Palette theme_first(const Palette& base, const Palette& own);

@@ -1,18 +1,15 @@
 #include "engine/io/config_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
-
-namespace fs = std::filesystem;
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -314,9 +311,9 @@ TEST(ConfigFile, EraseDropsEmptySections) {
 }
 
 TEST(ConfigFile, SaveAndLoadThroughFiles) {
-    std::error_code ec;
-    std::string dir = (fs::temp_directory_path(ec) / "hollowquince-config-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const test_support::TempDir tmp{"config"};
+    ASSERT_FALSE(tmp.path().empty());
+    const std::string& dir = tmp.path();
     const std::string path = dir + "/sub/settings.cfg";
     engine::LogCapture capture;
 
@@ -335,7 +332,6 @@ TEST(ConfigFile, SaveAndLoadThroughFiles) {
     EXPECT_EQ(loaded.serialize(), "");
     EXPECT_FALSE(loaded.load(dir));  // a folder is unreadable
     EXPECT_FALSE(config.save(dir));  // and cannot be replaced
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

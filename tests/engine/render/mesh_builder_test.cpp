@@ -40,7 +40,7 @@ class MeshBuilderAppend : public ::testing::TestWithParam<AppendCase> {};
 // A box appended under the transform: positions follow it, each normal stays perpendicular to
 // its face's transformed edges and points out, the winding still fronts the normals, and the
 // enclosed volume scales by |det| (positive, so a mirror did not turn the box inside out).
-TEST_P(MeshBuilderAppend, KeepsNormalsPerpendicularAndFacesOutward) {
+TEST_P(MeshBuilderAppend, KeepsNormalsFacingOut) {
     const Transform3D& t = GetParam().t;
     const MeshPtr box = primitives::box({1, 2, 3});
     MeshBuilder b;

@@ -327,4 +327,40 @@ TEST(CanvasItem, TreeQueriesStopAtTheLayer) {
     EXPECT_FALSE(b->is_visible_in_tree());
 }
 
+// The draw list's version moves only when a redraw records something different, whoever adds
+// the drawing (the item or a handler of its draw signal).
+TEST(CanvasRedraw, VersionChangesOnlyWithTheDrawing) {
+    Node root;
+    auto* a = root.emplace_child<Box>(1);
+    Color extra_color{0, 0, 0, 1};
+    a->draw.connect([&](DrawList& l) { l.rect({0, 0, 1, 1}, extra_color); });
+    EXPECT_EQ(a->draw_list_version(), 0u);  // nothing recorded yet
+    a->update_draw_list();
+    const uint64_t first = a->draw_list_version();
+    EXPECT_NE(first, 0u);
+
+    a->queue_redraw();
+    a->update_draw_list();
+    EXPECT_EQ(a->draws, 2);
+    EXPECT_EQ(a->draw_list_version(), first) << "the same drawing again";
+
+    extra_color = Color{0, 0, 1, 1};
+    a->queue_redraw();
+    a->update_draw_list();
+    EXPECT_NE(a->draw_list_version(), first) << "the signal's part changed";
+
+    const uint64_t second = a->draw_list_version();
+    a->rect = Rect2{0, 0, 20, 10};
+    a->queue_redraw();
+    a->update_draw_list();
+    EXPECT_NE(a->draw_list_version(), second) << "the item's own part changed";
+    EXPECT_EQ(a->draw_list().commands().size(), 2u);
+
+    // Ids are never shared, even by an item built where a freed one lived.
+    const uint64_t id = a->canvas_id();
+    root.free_child(a);
+    auto* b = root.emplace_child<Box>(1);
+    EXPECT_NE(b->canvas_id(), id);
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -126,6 +128,75 @@ TEST(DrawList, ClearForgetsCommandsAndPools) {
     const auto& line = std::get<draw::Polyline>(list.commands()[0]);
     EXPECT_EQ(line.points.first, 0u);  // the pools start over
     EXPECT_EQ(line.colors.first, 0u);
+}
+
+// Lists compare by what they draw: a difference anywhere (a command's field, a pooled point,
+// colour or text byte, which texture or parameters object) makes them differ; the same drawing
+// recorded twice is equal, pools included.
+TEST(DrawList, EqualOnlyWhenTheyDrawTheSame) {
+    auto tex = engine::Texture::create(engine::Image(2, 2));
+    auto twin = engine::Texture::create(engine::Image(2, 2));  // same pixels, another texture
+    auto params = std::make_shared<const engine::ShaderParams>();
+    auto other_params = std::make_shared<const engine::ShaderParams>();
+    const std::vector<Vec2> pts{{0, 0}, {10, 0}, {10, 10}};
+    const Color red{1, 0, 0, 1};
+    // The same recording every time, but for what `vary` changes.
+    struct Knobs {
+        Vec2 point{10, 10};
+        Color color{1, 0, 0, 1};
+        std::string text = "gold";
+        int outline = 0;
+        engine::Texture* texture = nullptr;
+        bool other_params = false;
+        bool extra_command = false;
+        Transform2D transform;
+    };
+    auto record = [&](const Knobs& k) {
+        DrawList l;
+        l.set_transform(k.transform);
+        l.rect({0, 0, 4, 4}, red);
+        std::vector<Vec2> p = pts;
+        p[2] = k.point;
+        l.polygon_colors(p, std::vector<Color>{k.color, red, red});
+        engine::TextStyle st;
+        st.outline_px = k.outline;
+        l.text(nullptr, {0, 20}, k.text, st);
+        l.texture_rect(k.texture == twin.get() ? twin : tex, {0, 0, 2, 2});
+        l.shader_rect(nullptr, {0, 0, 1, 1}, k.other_params ? other_params : params);
+        if (k.extra_command) l.rect({0, 0, 1, 1}, red);
+        return l;
+    };
+    const DrawList base = record({});
+    EXPECT_TRUE(base == record({}));
+
+    struct Case {
+        std::string name;
+        std::function<void(Knobs&)> vary;
+    };
+    const Case cases[] = {
+        {"a pooled point",
+         [](Knobs& k) {
+             k.point = {10, 11};
+         }},
+        {"a pooled colour",
+         [](Knobs& k) {
+             k.color = Color{1, 0, 0, 0.5f};
+         }},
+        {"a text byte, same length", [](Knobs& k) { k.text = "gole"; }},
+        {"a style field", [](Knobs& k) { k.outline = 2; }},
+        {"another texture with the same pixels", [&](Knobs& k) { k.texture = twin.get(); }},
+        {"another parameters object", [](Knobs& k) { k.other_params = true; }},
+        {"one more command", [](Knobs& k) { k.extra_command = true; }},
+        {"the draw transform",
+         [](Knobs& k) {
+             k.transform.origin = {0, 1};
+         }},
+    };
+    for (const Case& c : cases) {
+        Knobs k;
+        c.vary(k);
+        EXPECT_FALSE(base == record(k)) << c.name;
+    }
 }
 
 }  // namespace

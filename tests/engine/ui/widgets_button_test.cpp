@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,13 +55,18 @@ void style_every_state(Button& b) {
 // ---- State precedence ----
 
 struct StateCase {
-    const char* what;
+    const char* name;  // also the test's name
     std::function<void(UiFixture&, Button&)> act;
     DrawMode mode;
     Color bg;
     Color text;
     bool focus_drawn;
 };
+
+// Without it gtest shows the case as a dump of its bytes, pointers included.
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ButtonStates : public UiFixture, public ::testing::WithParamInterface<StateCase> {
 public:
@@ -70,7 +75,7 @@ public:
     void button(Vec2 p, bool down) { press(p, down); }
 };
 
-TEST_P(ButtonStates, DrawsTheStyleAndTextColourOfTheWinningState) {
+TEST_P(ButtonStates, DrawsTheWinningStateStyleAndText) {
     const StateCase& c = GetParam();
     auto* b = place<Button>(tree.root(), BUTTON_RECT, "Go");
     style_every_state(*b);
@@ -95,32 +100,32 @@ auto& as_fixture(UiFixture& f) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ui, ButtonStates,
-    ::testing::Values(StateCase{"at rest", [](UiFixture&, Button&) {}, DrawMode::NORMAL, NORMAL_BG,
+    ::testing::Values(StateCase{"at_rest", [](UiFixture&, Button&) {}, DrawMode::NORMAL, NORMAL_BG,
                                 NORMAL_TEXT, false},
-                      StateCase{"focused at rest", [](UiFixture&, Button& b) { b.grab_focus(); },
-                                DrawMode::NORMAL, NORMAL_BG, FOCUS_TEXT, true},
+                      StateCase{"focused", [](UiFixture&, Button& b) { b.grab_focus(); }, DrawMode::NORMAL,
+                                NORMAL_BG, FOCUS_TEXT, true},
                       StateCase{"hovered", [](UiFixture& f, Button&) { as_fixture(f).pointer_to(INSIDE); },
                                 DrawMode::HOVER, HOVER_BG, HOVER_TEXT, false},
-                      StateCase{"hovered with focus",
+                      StateCase{"hovered_focused",
                                 [](UiFixture& f, Button& b) {
                                     b.grab_focus();
                                     as_fixture(f).pointer_to(INSIDE);
                                 },
                                 DrawMode::HOVER, HOVER_BG, HOVER_TEXT, true},
-                      StateCase{"held with the pointer on it",
+                      StateCase{"held_over",
                                 [](UiFixture& f, Button&) {
                                     as_fixture(f).pointer_to(INSIDE);
                                     as_fixture(f).button(INSIDE, true);
                                 },
                                 DrawMode::HOVER_PRESSED, HOVER_PRESSED_BG, HOVER_PRESSED_TEXT, true},
-                      StateCase{"held and dragged off",
+                      StateCase{"held_dragged_off",
                                 [](UiFixture& f, Button&) {
                                     as_fixture(f).pointer_to(INSIDE);
                                     as_fixture(f).button(INSIDE, true);
                                     as_fixture(f).pointer_to(OUTSIDE, LEFT_HELD);
                                 },
                                 DrawMode::NORMAL, NORMAL_BG, FOCUS_TEXT, true},
-                      StateCase{"held and dragged off, keeping pressed outside",
+                      StateCase{"held_off_kept_pressed",
                                 [](UiFixture& f, Button& b) {
                                     b.set_keep_pressed_outside(true);
                                     as_fixture(f).pointer_to(INSIDE);
@@ -128,20 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
                                     as_fixture(f).pointer_to(OUTSIDE, LEFT_HELD);
                                 },
                                 DrawMode::PRESSED, PRESSED_BG, PRESSED_TEXT, true},
-                      StateCase{"toggled on, pointer away",
+                      StateCase{"toggled_on",
                                 [](UiFixture&, Button& b) {
                                     b.set_toggle_mode(true);
                                     b.set_button_pressed(true);
                                 },
                                 DrawMode::PRESSED, PRESSED_BG, PRESSED_TEXT, false},
-                      StateCase{"toggled on and hovered",
+                      StateCase{"toggled_on_hovered",
                                 [](UiFixture& f, Button& b) {
                                     b.set_toggle_mode(true);
                                     b.set_button_pressed(true);
                                     as_fixture(f).pointer_to(INSIDE);
                                 },
                                 DrawMode::HOVER_PRESSED, HOVER_PRESSED_BG, HOVER_PRESSED_TEXT, false},
-                      StateCase{"disabled beats hover, press and focus",
+                      StateCase{"disabled_beats_all",
                                 [](UiFixture& f, Button& b) {
                                     b.set_toggle_mode(true);
                                     b.set_button_pressed(true);
@@ -151,12 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     as_fixture(f).button(INSIDE, true);
                                 },
                                 DrawMode::DISABLED, DISABLED_BG, DISABLED_TEXT, false}),
-    [](const ::testing::TestParamInfo<StateCase>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
 class ButtonWidget : public UiFixture {
 protected:

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/platform.h"
 #include "engine/io/resources.h"
 #include "game/api/auth.h"
 #include "game/api/backend.h"
 #include "game/api/maps_api.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -24,19 +26,13 @@ struct PlatformScope {
 
 // A packaged folder holding "backend_url.txt" with the given text (or none).
 struct PackagedScope {
-    std::filesystem::path dir;
+    test_support::TempDir dir{"backend-url"};
     explicit PackagedScope(const char* baked) {
-        dir = std::filesystem::temp_directory_path() /
-              ("backend-url-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        if (baked) std::ofstream(dir / "backend_url.txt") << baked;
-        engine::resources::init(dir.string());
+        EXPECT_FALSE(dir.path().empty());
+        if (baked) std::ofstream(dir.path() + "/backend_url.txt") << baked;
+        engine::resources::init(dir.path());
     }
-    ~PackagedScope() {
-        engine::resources::shutdown();
-        std::filesystem::remove_all(dir);
-    }
+    ~PackagedScope() { engine::resources::shutdown(); }
 };
 
 TEST(Backend, BaseUrlSources) {

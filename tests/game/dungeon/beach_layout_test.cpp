@@ -15,27 +15,27 @@ using game::BeachLayout;
 using game::Cell;
 
 // Far end at u = 37; every wave on, so that the tests do not pass by symmetry.
-Json beach_feature(bool along_x, double half) {
-    return game::DungeonMap::convert_feature(Json{{"kind", "beach"},
-                                                  {"along_x", along_x},
-                                                  {"length", 40},
-                                                  {"center", 8.25},
-                                                  {"bend", 1.5},
-                                                  {"bend_freq", 0.21},
-                                                  {"bend_phase", 0.4},
-                                                  {"wobble", 0.3},
-                                                  {"wobble_freq", 1.3},
-                                                  {"wobble_phase", -0.2},
-                                                  {"half", half},
-                                                  {"breathe", 0.6},
-                                                  {"breathe_freq", 0.17},
-                                                  {"breathe_phase", 2.0}});
+BeachLayout::Shape beach_feature(bool along_x, double half) {
+    return BeachLayout::parse(Json{{"kind", "beach"},
+                                   {"along_x", along_x},
+                                   {"length", 40},
+                                   {"center", 8.25},
+                                   {"bend", 1.5},
+                                   {"bend_freq", 0.21},
+                                   {"bend_phase", 0.4},
+                                   {"wobble", 0.3},
+                                   {"wobble_freq", 1.3},
+                                   {"wobble_phase", -0.2},
+                                   {"half", half},
+                                   {"breathe", 0.6},
+                                   {"breathe_freq", 0.17},
+                                   {"breathe_phase", 2.0}});
 }
 
 TEST(BeachLayout, CoordinatesSwapWithTheAxis) {
     for (bool along_x : {true, false}) {
         SCOPED_TRACE(along_x);
-        const Json beach = beach_feature(along_x, 4.0);
+        const BeachLayout::Shape beach = beach_feature(along_x, 4.0);
         const glm::dvec2 uv = BeachLayout::to_uv(beach, {7.6, 3.2});
         EXPECT_EQ(uv, along_x ? glm::dvec2(7.6, 3.2) : glm::dvec2(3.2, 7.6));
         EXPECT_EQ(BeachLayout::to_cell(beach, uv), (Cell{7, 3}));
@@ -49,7 +49,7 @@ TEST(BeachLayout, CoordinatesSwapWithTheAxis) {
 TEST(BeachLayout, CentreLineLiesHalfAWidthInland) {
     // Half widths on both sides of the spit radius take both branches of the distance.
     for (double half : {2.0, 3.5, 7.0}) {
-        const BeachLayout::Shape beach = BeachLayout::shape(beach_feature(true, half));
+        const BeachLayout::Shape beach = beach_feature(true, half);
         for (double u : {6.0, 12.5, 20.0, 28.0}) {
             SCOPED_TRACE(testing::Message() << "half " << half << ", u " << u);
             const double v = BeachLayout::middle(beach, u);
@@ -59,7 +59,7 @@ TEST(BeachLayout, CentreLineLiesHalfAWidthInland) {
 }
 
 TEST(BeachLayout, SeaAndRockAroundTheEnds) {
-    const BeachLayout::Shape beach = BeachLayout::shape(beach_feature(true, 4.0));
+    const BeachLayout::Shape beach = beach_feature(true, 4.0);
     const auto edge = [&](double u) {
         return BeachLayout::middle(beach, u) + BeachLayout::half_width(beach, u);
     };
@@ -97,25 +97,45 @@ TEST(BeachLayout, SeaAndRockAroundTheEnds) {
     }
 }
 
-TEST(BeachLayout, FeatureAndShapeAgree) {
+TEST(BeachLayout, ParsesTheAxisLeniently) {
+    struct Case {
+        const char* name;
+        Json along_x;  // null: the key is left out
+        bool expected;
+    };
+    const Case cases[] = {
+        {"absent", Json(), true},
+        {"true", true, true},
+        {"false", false, false},
+        {"zero", 0, false},
+        {"non-zero", 2.5, true},
+        {"text", "no", true},
+        {"a list", Json::array({0}), true},
+    };
+    for (const Case& c : cases) {
+        Json raw = {{"kind", "beach"}, {"length", 24}};
+        if (!c.along_x.is_null()) raw["along_x"] = c.along_x;
+        EXPECT_EQ(BeachLayout::parse(raw).along_x, c.expected) << c.name;
+    }
+}
+
+TEST(BeachLayout, TheMapKeepsTheParsedShape) {
     const Json reply = dungeon_test::load_fixture("beach.json");
     game::DungeonMap map;
     ASSERT_TRUE(map.load_built(reply));
-    const Json& beach = map.features.at(0);
-    const BeachLayout::Shape shape = BeachLayout::shape(beach);
-    EXPECT_TRUE(shape.along_x);
-    EXPECT_EQ(shape.length, 24);
-    for (double u = 0; u < 24; u += 2.5) {
-        for (double v = 0; v < 14; v += 1.75) {
-            EXPECT_EQ(BeachLayout::sea(beach, u, v), BeachLayout::sea(shape, u, v));
-            EXPECT_EQ(BeachLayout::rock(beach, u, v), BeachLayout::rock(shape, u, v));
-        }
-    }
+    const BeachLayout::Shape* shape = map.features.at(0).get<BeachLayout::Shape>();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->along_x);
+    EXPECT_EQ(shape->length, 24);
+    EXPECT_EQ(shape->center, 6.5);
+    EXPECT_EQ(shape->bend_freq, 0.2);
+    EXPECT_EQ(shape->wobble_phase, 0.5);
+    EXPECT_EQ(shape->breathe_phase, 1.0);
     // The fixture's spawn room lies on dry sand.
     const Cell spawn = game::DungeonMap::room_center(map.rooms.at(0));
-    const glm::dvec2 uv = BeachLayout::to_uv(shape, {spawn.x + 0.5, spawn.z + 0.5});
-    EXPECT_LT(BeachLayout::sea(shape, uv.x, uv.y), 0);
-    EXPECT_LT(BeachLayout::rock(shape, uv.x, uv.y), 0);
+    const glm::dvec2 uv = BeachLayout::to_uv(*shape, {spawn.x + 0.5, spawn.z + 0.5});
+    EXPECT_LT(BeachLayout::sea(*shape, uv.x, uv.y), 0);
+    EXPECT_LT(BeachLayout::rock(*shape, uv.x, uv.y), 0);
 }
 
 }  // namespace

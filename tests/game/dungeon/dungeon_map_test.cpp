@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "game/dungeon/map_fixtures.h"
@@ -25,7 +26,7 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 std::string cells_of(size_t count) {
-    return engine::base64_encode(std::vector<uint8_t>(count, 1));
+    return engine::base64_encode(std::vector<uint8_t>(count, game::cell_byte(game::CellValue::FLOOR)));
 }
 
 void expect_refused_state(const DungeonMap& map) {
@@ -143,7 +144,7 @@ TEST(DungeonMapLoad, DecodesACombatReply) {
     EXPECT_TRUE(map.combat);
     EXPECT_EQ(map.rooms, (std::vector<CellRect>{{1, 1, 4, 4}, {7, 2, 4, 4}}));
     EXPECT_EQ(map.clutter, (std::vector<Cell>{{4, 4}, {8, 5}, {0, 0}}));
-    EXPECT_EQ(map.cell_value(9, 4), 2);
+    EXPECT_EQ(map.cell_value(9, 4), game::CellValue::OPEN);
     EXPECT_TRUE(map.is_floor(5, 3));
 
     // Entries 1 and 3 of the reply are no objects: later enemies keep their reply positions.
@@ -156,11 +157,13 @@ TEST(DungeonMapLoad, DecodesACombatReply) {
         EXPECT_EQ(map.enemies[i].kill_id, std::get<2>(expected[i]));
     }
 
+    // The entry between them is no object. Neither kind has a reader yet: both are kept whole.
     ASSERT_EQ(map.features.size(), 2u);
-    EXPECT_EQ(map.features[0]["cell"], Json::array({1, 1}));
-    EXPECT_EQ(map.features[1]["rect"], Json::array({7, 2, 2, 2}));
-    EXPECT_EQ(map.features[1]["turn"], 2);
-    EXPECT_EQ(map.features[1]["glow"], 0.5);
+    EXPECT_EQ(map.features[0].kind, game::FeatureKind::OTHER);
+    EXPECT_EQ(map.features[0].name, "torch");
+    EXPECT_EQ(map.features[0].extra, (Json{{"cell", {1, 1}}, {"side", {0, -1}}}));
+    EXPECT_EQ(map.features[1].name, "altar");
+    EXPECT_EQ(map.features[1].extra, (Json{{"rect", {7, 2, 2, 2}}, {"turn", 2}, {"glow", 0.5}}));
 
     game::MapRng expected_rng(99);
     EXPECT_EQ(map.rng, expected_rng);
@@ -202,28 +205,42 @@ TEST(DungeonMapLoad, ViewSeedVariants) {
     }
 }
 
-TEST(DungeonMapFeatures, ConvertsCellLikeKeys) {
+TEST(DungeonMapFeatures, KindsWithoutAReaderKeepEveryKeyWithCellLikeKeysConverted) {
     const Json big = 1e12;
-    const std::vector<std::pair<Json, Json>> cases = {
-        {{{"kind", "beach"}, {"center", 6.5}}, {{"kind", "beach"}, {"center", 6.5}, {"along_x", true}}},
-        {{{"kind", "beach"}, {"along_x", false}}, {{"kind", "beach"}, {"along_x", false}}},
-        {{{"kind", "beach"}, {"along_x", 0}}, {{"kind", "beach"}, {"along_x", false}}},
-        {{{"kind", "plaza"}, {"center", {3.7, 2}}}, {{"kind", "plaza"}, {"center", {3, 2}}}},
-        {{{"kind", "house"}, {"center", {3.7, 2}}}, {{"kind", "house"}, {"center", {3.7, 2}}}},
-        {{{"kind", "house"}, {"cell", "x"}, {"side", {1}}, {"spawn", {-2.5, 4, 9}}},
-         {{"kind", "house"}, {"cell", {0, 0}}, {"side", {0, 0}}, {"spawn", {-2, 4}}}},
-        {{{"kind", "house"}, {"cell", {big, 1}}}, {{"kind", "house"}, {"cell", {0, 0}}}},
-        {{{"kind", "pier"}, {"rect", {1, 2, 3}}, {"head", {1, 2, 3, 4.5, 9}}},
-         {{"kind", "pier"}, {"rect", {0, 0, 0, 0}}, {"head", {1, 2, 3, 4}}}},
-        {{{"kind", "wall"}, {"cells", {{1, 2}, "a", {3.9, 4}}}, {"gaps", 5}},
-         {{"kind", "wall"}, {"cells", {{1, 2}, {0, 0}, {3, 4}}}, {"gaps", Json::array()}}},
-        {{{"kind", "well"}, {"turn", 2.7}, {"radius", "big"}, {"model", "W"}, {"extra", {{"a", 1}}}},
-         {{"kind", "well"}, {"turn", 2}, {"radius", 0}, {"model", "W"}, {"extra", {{"a", 1}}}}},
-        {{{"cell", {1, 2}}}, {{"cell", {1, 2}}}},
+    // (raw feature, the name kept, what `extra` holds)
+    struct Case {
+        Json raw;
+        const char* name;
+        Json extra;
     };
-    for (const auto& [raw, expected] : cases) {
-        SCOPED_TRACE(raw.dump());
-        EXPECT_EQ(DungeonMap::convert_feature(raw), expected);
+    const std::vector<Case> cases = {
+        {{{"kind", "plaza"}, {"center", {3.7, 2}}}, "plaza", {{"center", {3, 2}}}},
+        {{{"kind", "house"}, {"center", {3.7, 2}}}, "house", {{"center", {3.7, 2}}}},
+        {{{"kind", "house"}, {"cell", "x"}, {"side", {1}}, {"spawn", {-2.5, 4, 9}}},
+         "house",
+         {{"cell", {0, 0}}, {"side", {0, 0}}, {"spawn", {-2, 4}}}},
+        {{{"kind", "house"}, {"cell", {big, 1}}}, "house", {{"cell", {0, 0}}}},
+        {{{"kind", "pier"}, {"rect", {1, 2, 3}}, {"head", {1, 2, 3, 4.5, 9}}},
+         "pier",
+         {{"rect", {0, 0, 0, 0}}, {"head", {1, 2, 3, 4}}}},
+        {{{"kind", "wall"}, {"cells", {{1, 2}, "a", {3.9, 4}}}, {"gaps", 5}},
+         "wall",
+         {{"cells", {{1, 2}, {0, 0}, {3, 4}}}, {"gaps", Json::array()}}},
+        {{{"kind", "well"}, {"turn", 2.7}, {"radius", "big"}, {"model", "W"}, {"extra", {{"a", 1}}}},
+         "well",
+         {{"turn", 2}, {"radius", 0}, {"model", "W"}, {"extra", {{"a", 1}}}}},
+        {{{"cell", {1, 2}}}, "", {{"cell", {1, 2}}}},
+        // A kind is matched as text and exactly.
+        {{{"kind", 7}, {"cell", {1, 2}}}, "7", {{"cell", {1, 2}}}},
+        {{{"kind", "Vendor"}, {"cell", {1.5, 2}}}, "Vendor", {{"cell", {1, 2}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw.dump());
+        const game::Feature f = game::Feature::parse(c.raw);
+        EXPECT_EQ(f.kind, game::FeatureKind::OTHER);
+        EXPECT_EQ(f.name, c.name);
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(f.record));
+        EXPECT_EQ(f.extra, c.extra);
     }
 }
 
@@ -231,20 +248,26 @@ TEST(DungeonMapFeatures, FixturesKeepTheirLandscapeFeatures) {
     DungeonMap beach;
     ASSERT_TRUE(beach.load_built(load_fixture("beach.json")));
     ASSERT_EQ(beach.features.size(), 1u);
-    EXPECT_EQ(beach.features[0]["along_x"], true);
-    EXPECT_EQ(beach.features[0]["center"], 6.5);
-    EXPECT_EQ(beach.features[0]["spawn"], Json::array({3, 6}));
+    EXPECT_EQ(beach.features[0].kind, game::FeatureKind::BEACH);
+    const auto* shape = beach.features[0].get<game::BeachLayout::Shape>();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->along_x);
+    EXPECT_EQ(shape->center, 6.5);
+    // A key the beach does not read rides along, converted like every cell.
+    EXPECT_EQ(beach.features[0].extra, (Json{{"spawn", {3, 6}}}));
 
     DungeonMap swamp;
     ASSERT_TRUE(swamp.load_built(load_fixture("swamp.json")));
     ASSERT_EQ(swamp.features.size(), 1u);
-    const Json& s = swamp.features[0];
-    EXPECT_EQ(s["kind"], "swamp");
-    EXPECT_EQ(s["mist"], 0.3);
-    EXPECT_EQ(s["center"], Json::array({9.0, 9.0}));
-    EXPECT_EQ(s["ridges"].size(), 1u);
-    EXPECT_EQ(s["edge_x"]["values"], Json::array({0.0, 1.0, 0.0}));
-    EXPECT_EQ(s["pools"]["values"].size(), 9u);
+    EXPECT_EQ(swamp.features[0].kind, game::FeatureKind::SWAMP);
+    EXPECT_EQ(swamp.features[0].name, "swamp");
+    EXPECT_EQ(swamp.features[0].extra, (Json{{"mist", 0.3}}));
+    const auto* s = swamp.features[0].get<game::SwampLayout::Swamp>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->center, glm::dvec2(9.0, 9.0));
+    EXPECT_EQ(s->ridges.size(), 1u);
+    EXPECT_EQ(s->edge_x.values, (std::vector<double>{0.0, 1.0, 0.0}));
+    EXPECT_EQ(s->pools.values.size(), 9u);
 }
 
 TEST(DungeonMapGrid, CellQueries) {

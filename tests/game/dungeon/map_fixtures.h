@@ -25,7 +25,12 @@ inline Json load_fixture(const std::string& name) {
 inline Json reply_from_art(const std::vector<std::string>& art) {
     std::vector<uint8_t> bytes;
     for (const std::string& row : art) {
-        for (char c : row) bytes.push_back(c == '.' ? 1 : c == '~' ? 2 : 0);
+        for (char c : row) {
+            const game::CellValue v = c == '.'   ? game::CellValue::FLOOR
+                                      : c == '~' ? game::CellValue::OPEN
+                                                 : game::CellValue::SOLID;
+            bytes.push_back(game::cell_byte(v));
+        }
     }
     return Json{{"map_id", "test"},
                 {"cols", art.empty() ? 0 : art[0].size()},

@@ -183,7 +183,8 @@ private:
 
 TEST_F(MapViewTest, BuildKeepsMapAndPaletteAndBuildsOnce) {
     game::DungeonMap map = dungeon_test::map_from_art({"###", "#.#", "###"});
-    auto palette = std::make_shared<const game::Palette>(game::Palette{{"ambient", 0.5}});
+    auto palette =
+        std::make_shared<const game::Palette>(game::Palette{{game::PaletteKey::AMBIENT_ENERGY, 0.5}});
     ProbeView view;
     EXPECT_EQ(view.name(), "View");
     EXPECT_FALSE(view.built());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,10 +21,25 @@ std::string b64(const std::vector<uint8_t>& bytes) {
     return engine::base64_encode(bytes);
 }
 
-Json fixture_swamp() {
+SwampLayout::Swamp fixture_swamp() {
     game::DungeonMap map;
     EXPECT_TRUE(map.load_built(dungeon_test::load_fixture("swamp.json")));
-    return map.features.empty() ? Json::object() : map.features[0];
+    const SwampLayout::Swamp* swamp =
+        map.features.empty() ? nullptr : map.features[0].get<SwampLayout::Swamp>();
+    EXPECT_NE(swamp, nullptr);
+    return swamp ? *swamp : SwampLayout::Swamp{};
+}
+
+using Pools = SwampLayout::Table2;
+using Edge = SwampLayout::Table1;
+
+bool same_edge(const Edge& a, const Edge& b) {
+    return a.from == b.from && a.step == b.step && a.values == b.values;
+}
+
+bool same_pools(const Pools& a, const Pools& b) {
+    return a.from == b.from && a.step == b.step && a.cols == b.cols && a.rows == b.rows &&
+           a.values == b.values;
 }
 
 TEST(SwampLayout, DecodesSamples) {
@@ -60,56 +76,77 @@ TEST(SwampLayout, OneDimensionalTable) {
     for (const auto& [x, expected] : cases) EXPECT_DOUBLE_EQ(t.sample(x), expected) << x;
 }
 
-TEST(SwampLayout, DecodeNormalisesTheFeature) {
+TEST(SwampLayout, ParseNormalisesTheFeature) {
     const std::string three = b64({0x00, 0x00, 0xFF, 0x7F, 0x00, 0x00});
     const std::string four = b64({0, 0, 0, 0, 0, 0, 0xFF, 0x7F});
-    const Json zeros22 = {
-        {"from", {0.0, 0.0}}, {"step", 1.0}, {"cols", 2}, {"rows", 2}, {"values", {0.0, 0.0, 0.0, 0.0}}};
-    const Json flat = {{"from", 0.0}, {"step", 1.0}, {"values", {0.0}}};
+    const Pools zeros22;
+    const Edge flat;
+    using Check = std::function<void(const SwampLayout::Swamp&)>;
     struct Case {
         const char* name;
         Json raw;
-        const char* key;
-        Json expected;
+        Check check;
     };
     const std::vector<Case> cases = {
-        {"size as reals", {{"size", {20, 30}}}, "size", {20.0, 30.0}},
-        {"size not a pair", {{"size", {20}}}, "size", {0.0, 0.0}},
-        {"center not numbers", {{"center", {"a", 1}}}, "center", {0.0, 0.0}},
+        {"size as reals",
+         {{"size", {20, 30}}},
+         [](const auto& s) { EXPECT_EQ(s.size, glm::dvec2(20.0, 30.0)); }},
+        {"size not a pair", {{"size", {20}}}, [](const auto& s) { EXPECT_EQ(s.size, glm::dvec2(0.0, 0.0)); }},
+        {"center not numbers",
+         {{"center", {"a", 1}}},
+         [](const auto& s) { EXPECT_EQ(s.center, glm::dvec2(0.0, 0.0)); }},
         {"ridges: objects only, missing numbers 0",
          {{"ridges", {{{"a", {1, 2}}, {"radius", 2}}, "x", 3}}},
-         "ridges",
-         {{{"a", {1.0, 2.0}}, {"b", {0.0, 0.0}}, {"radius", 2.0}, {"height", 0.0}}}},
-        {"ridges missing", Json::object(), "ridges", Json::array()},
-        {"edge not an object", {{"edge_x", 4}}, "edge_x", flat},
+         [](const auto& s) {
+             ASSERT_EQ(s.ridges.size(), 1u);
+             EXPECT_EQ(s.ridges[0].a, glm::dvec2(1.0, 2.0));
+             EXPECT_EQ(s.ridges[0].b, glm::dvec2(0.0, 0.0));
+             EXPECT_EQ(s.ridges[0].radius, 2.0);
+             EXPECT_EQ(s.ridges[0].height, 0.0);
+         }},
+        {"ridges missing", Json::object(), [](const auto& s) { EXPECT_TRUE(s.ridges.empty()); }},
+        {"edge not an object",
+         {{"edge_x", 4}},
+         [&](const auto& s) { EXPECT_TRUE(same_edge(s.edge_x, flat)); }},
         {"edge without values",
          {{"edge_z", {{"from", 3}, {"step", 2}}}},
-         "edge_z",
-         {{"from", 3.0}, {"step", 2.0}, {"values", {0.0}}}},
+         [](const auto& s) {
+             EXPECT_TRUE(same_edge(s.edge_z, Edge{3.0, 2.0, {0.0}}));
+         }},
         {"edge step raised",
          {{"edge_w", {{"step", 0}, {"values", three}}}},
-         "edge_w",
-         {{"from", 0.0}, {"step", 0.0001}, {"values", {0.0, 1.0, 0.0}}}},
+         [](const auto& s) {
+             EXPECT_TRUE(same_edge(s.edge_w, Edge{0.0, 0.0001, {0.0, 1.0, 0.0}}));
+         }},
         {"pools valid",
          {{"pools", {{"from", {1, 2}}, {"step", 3}, {"cols", 2}, {"rows", 2}, {"values", four}}}},
-         "pools",
-         {{"from", {1.0, 2.0}}, {"step", 3.0}, {"cols", 2}, {"rows", 2}, {"values", {0.0, 0.0, 0.0, 1.0}}}},
-        {"pools count mismatch", {{"pools", {{"cols", 3}, {"rows", 2}, {"values", four}}}}, "pools", zeros22},
-        {"pools one column", {{"pools", {{"cols", 1}, {"rows", 4}, {"values", four}}}}, "pools", zeros22},
-        {"pools huge size", {{"pools", {{"cols", 1e300}, {"rows", 2}, {"values", four}}}}, "pools", zeros22},
-        {"pools not an object", {{"pools", "x"}}, "pools", zeros22},
-        {"other keys stay", {{"kind", "swamp"}, {"mist", {{"a", 1}}}}, "mist", {{"a", 1}}},
+         [](const auto& s) {
+             EXPECT_TRUE(same_pools(s.pools, Pools{{1.0, 2.0}, 3.0, 2, 2, {0.0, 0.0, 0.0, 1.0}}));
+         }},
+        {"pools count mismatch",
+         {{"pools", {{"cols", 3}, {"rows", 2}, {"values", four}}}},
+         [&](const auto& s) { EXPECT_TRUE(same_pools(s.pools, zeros22)); }},
+        {"pools one column",
+         {{"pools", {{"cols", 1}, {"rows", 4}, {"values", four}}}},
+         [&](const auto& s) { EXPECT_TRUE(same_pools(s.pools, zeros22)); }},
+        {"pools huge size",
+         {{"pools", {{"cols", 1e300}, {"rows", 2}, {"values", four}}}},
+         [&](const auto& s) { EXPECT_TRUE(same_pools(s.pools, zeros22)); }},
+        {"pools not an object",
+         {{"pools", "x"}},
+         [&](const auto& s) { EXPECT_TRUE(same_pools(s.pools, zeros22)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Json decoded = SwampLayout::decode(c.raw);
-        EXPECT_EQ(decoded.value(c.key, Json()), c.expected);
+        c.check(SwampLayout::parse(c.raw));
     }
+    // Keys the swamp does not read stay with the map's feature, as received.
+    const game::Feature f = game::Feature::parse({{"kind", "swamp"}, {"mist", {{"a", 1}}}});
+    EXPECT_EQ(f.extra, (Json{{"mist", {{"a", 1}}}}));
 }
 
 TEST(SwampLayout, FieldsOfTheFixture) {
-    const Json swamp = fixture_swamp();
-    ASSERT_EQ(swamp.value("kind", ""), "swamp");
+    const SwampLayout::Swamp swamp = fixture_swamp();
     const double low = -32768 / 32767.0;  // edge_w's one sample
     struct Case {
         glm::dvec2 p;
@@ -128,7 +165,6 @@ TEST(SwampLayout, FieldsOfTheFixture) {
         {{19, 10}, 5 + 1.5 - 19, -5, 1.5 - std::hypot(5, 6), -5, 4 + low * 1.5},
         {{10, 10}, 5 + 1.5 - 10, -5, 1.5 - 6, -3.5, (1 - 0.16) * 14 - (7 - std::sqrt(2.0)) * 1.5},
     };
-    const SwampLayout::Swamp parsed = SwampLayout::parse(swamp);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.p.x << ", " << c.p.y << ")");
         EXPECT_NEAR(SwampLayout::wall_x(swamp, c.p), c.wall_x, 1e-9);
@@ -137,7 +173,6 @@ TEST(SwampLayout, FieldsOfTheFixture) {
         EXPECT_EQ(SwampLayout::ridge(swamp, c.p).second, 2.0);
         EXPECT_NEAR(SwampLayout::rock(swamp, c.p), c.rock, 1e-9);
         EXPECT_NEAR(SwampLayout::water(swamp, c.p), c.water, 1e-9);
-        EXPECT_EQ(SwampLayout::water(parsed, c.p), SwampLayout::water(swamp, c.p));
     }
 }
 

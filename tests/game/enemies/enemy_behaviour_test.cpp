@@ -44,7 +44,9 @@ TEST_F(EnemyAggro, ComesCloserThanFourteenUnits) {
         frame(0.1, PLAYER);
         EXPECT_EQ(e.aggro, c.aggro) << c.dist;
         // Without aggro it stays where it is.
-        if (!c.aggro) EXPECT_EQ(e.position(), away(c.dist)) << c.dist;
+        if (!c.aggro) {
+            EXPECT_EQ(e.position(), away(c.dist)) << c.dist;
+        }
     }
 }
 

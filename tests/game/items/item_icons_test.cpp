@@ -11,12 +11,14 @@
 
 #include "engine/ui/canvas_tessellator.h"
 #include "game/items/items.h"
+#include "support/color_checks.h"
 
 namespace {
 
 using engine::Color;
 using engine::DrawList;
 using engine::Vec2;
+using test_support::expect_color;
 namespace draw = engine::draw;
 
 constexpr float PI = std::numbers::pi_v<float>;
@@ -76,13 +78,6 @@ std::vector<Prim> icon(const game::Item& item, Vec2 center = {0, 0}, float scale
     DrawList list;
     game::Items::draw_icon(list, item, center, scale);
     return flatten(list);
-}
-
-void expect_color(Color got, Color want, const std::string& what) {
-    EXPECT_NEAR(got.r, want.r, 1e-5f) << what;
-    EXPECT_NEAR(got.g, want.g, 1e-5f) << what;
-    EXPECT_NEAR(got.b, want.b, 1e-5f) << what;
-    EXPECT_NEAR(got.a, want.a, 1e-5f) << what;
 }
 
 void expect_same(const std::vector<Prim>& got, const std::vector<Prim>& want, const std::string& what) {

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"two_number_tint", R"({"tint":[0.2,0.3]})", [](Item&) {}},
         MalformedCase{"tint_with_text", R"({"tint":[0.2,"red",0.3]})", [](Item&) {}},
         MalformedCase{"tint_object", R"({"tint":{"r":0.2,"g":0.3,"b":0.4}})", [](Item&) {}},
-        MalformedCase{"tint_out_of_range_clamped_alpha_dropped", R"({"tint":[2,-1,0.5,0.1]})",
+        MalformedCase{"tint_clamped_alpha_dropped", R"({"tint":[2,-1,0.5,0.1]})",
                       [](Item& i) {
                           i.tint = Color{1.0f, 0.0f, 0.5f, 1.0f};
                       }},
@@ -355,7 +355,8 @@ INSTANTIATE_TEST_SUITE_P(Items, StatText,
                                            TextCase{"mana_regen", 3, "+3% Mana regeneration"},
                                            TextCase{"projectile_speed", 40, "+40 Projectile speed"},
                                            TextCase{"luck", 3, "+3 Luck"},
-                                           TextCase{"gold_find", 7, "+7 Gold Find"}));
+                                           TextCase{"gold_find", 7, "+7 Gold Find"}),
+                         [](const auto& info) { return std::string(info.param.id); });
 
 // Every template reads back the number it was filled with, so display and totals agree.
 TEST(Items, EveryTemplateRoundTrips) {

@@ -18,9 +18,9 @@
 #include "game/dungeon/views.h"
 #include "game/game_state.h"
 #include "game/maps/permanent/starter_beach.h"
+#include "game/maps/permanent/town.h"
 #include "game/maps/themes/palettes.h"
 #include "game/session.h"
-#include "game/town/town_def.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -38,8 +38,9 @@ Json beach(bool along_x) {
 
 // A 20 by 20 map, all floor but the cells listed, whose spawn room has the centre cell (10, 5).
 void load(DungeonMap& map, const Json& features, const std::vector<Cell>& solid = {}) {
-    std::vector<uint8_t> cells(400, 1);
-    for (const Cell& c : solid) cells[static_cast<size_t>(c.z) * 20 + c.x] = 0;
+    std::vector<uint8_t> cells(400, game::cell_byte(game::CellValue::FLOOR));
+    for (const Cell& c : solid)
+        cells[static_cast<size_t>(c.z) * 20 + c.x] = game::cell_byte(game::CellValue::SOLID);
     ASSERT_TRUE(map.load_built(Json{{"cols", 20},
                                     {"rows", 20},
                                     {"cells", engine::base64_encode(cells)},
@@ -82,7 +83,7 @@ TEST(StarterBeach, ChoosesTwoSpotsBehindTheSpawnInBeachCoordinates) {
     }
     // A spot outside the grid gives way too: a spawn at the map's edge.
     FakeScene edge;
-    std::vector<uint8_t> cells(400, 1);
+    std::vector<uint8_t> cells(400, game::cell_byte(game::CellValue::FLOOR));
     ASSERT_TRUE(edge.map.load_built(Json{{"cols", 20},
                                          {"rows", 20},
                                          {"cells", engine::base64_encode(cells)},

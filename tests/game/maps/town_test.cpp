@@ -1,5 +1,5 @@
 // The town's shoreline formula and the town definition's spawn spots and feature spots.
-#include "game/town/town_def.h"
+#include "game/maps/permanent/town.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 namespace {
 
 using game::DungeonMap;
+using game::FeatureKind;
 using game::Json;
 using game::TownDef;
 using game::TownView;
@@ -41,7 +42,7 @@ TEST(TownShore, FollowsTheWavyLineAroundItsMeanRow) {
 
 DungeonMap town_map(const Json& features) {
     const int cols = 20, rows = 16;
-    std::vector<uint8_t> cells(static_cast<size_t>(cols) * rows, 1);
+    std::vector<uint8_t> cells(static_cast<size_t>(cols) * rows, game::cell_byte(game::CellValue::FLOOR));
     DungeonMap map;
     const bool ok = map.load_built(Json{{"map_id", "town"},
                                         {"cols", cols},
@@ -97,25 +98,29 @@ TEST(TownDefinition, FindsItsSpotsAndFallsBackToTheSpawnRoom) {
     }));
     const glm::vec3 spawn_room = DungeonMap::tile_center(6, 7);
     struct Case {
-        const char* kind;
+        FeatureKind kind;
         glm::vec3 at;
         const char* error;  // null: none
     };
     const Case cases[] = {
-        {"vendor", DungeonMap::tile_center(3, 4), nullptr},  // the first one counts
-        {"portal", DungeonMap::tile_center(0, 0), nullptr},  // a feature without a cell stands at (0, 0)
-        {"talker", spawn_room, "the town has no talker"},
-        {"storage_chest", spawn_room, "the town has no storage_chest"},
+        {FeatureKind::VENDOR, DungeonMap::tile_center(3, 4), nullptr},  // the first one counts
+        {FeatureKind::PORTAL, DungeonMap::tile_center(0, 0), nullptr},  // without a cell: at (0, 0)
+        {FeatureKind::TALKER, spawn_room, "the town has no talker"},
+        {FeatureKind::STORAGE_CHEST, spawn_room, "the town has no storage_chest"},
     };
     for (const Case& c : cases) {
+        const std::string name(game::feature_kind_name(c.kind));
         engine::LogCapture log;
-        EXPECT_EQ(TownDef::spot_of(map, c.kind), c.at) << c.kind;
+        EXPECT_EQ(TownDef::spot_of(map, c.kind), c.at) << name;
         if (c.error) {
-            EXPECT_TRUE(log.contains(engine::LogLevel::ERROR, c.error)) << c.kind;
+            EXPECT_TRUE(log.contains(engine::LogLevel::ERROR, c.error)) << name;
         } else {
-            EXPECT_TRUE(log.lines().empty()) << c.kind;
+            EXPECT_TRUE(log.lines().empty()) << name;
         }
     }
+    // The shore has a row, not a cell to stand on.
+    EXPECT_DEBUG_DEATH((void)TownDef::spot_of(map, FeatureKind::SHORE), "");
+
     engine::LogCapture log;
     EXPECT_DOUBLE_EQ(TownDef::shore_row(map), 12.75);
     EXPECT_TRUE(log.lines().empty());

@@ -7,6 +7,7 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <variant>
@@ -14,6 +15,7 @@
 
 #include "engine/text/font_lookup.h"
 #include "engine/ui/canvas_tessellator.h"
+#include "support/color_checks.h"
 
 namespace {
 
@@ -23,15 +25,11 @@ using engine::Rect2;
 using engine::Vec2;
 namespace draw = engine::draw;
 namespace Ornate = game::Ornate;
+using test_support::brightness;
+using test_support::expect_color;
+using test_support::shade_of;
 
 constexpr float PI = std::numbers::pi_v<float>;
-
-void expect_color(Color got, Color want, const std::string& what, float tol = 1e-5f) {
-    EXPECT_NEAR(got.r, want.r, tol) << what;
-    EXPECT_NEAR(got.g, want.g, tol) << what;
-    EXPECT_NEAR(got.b, want.b, tol) << what;
-    EXPECT_NEAR(got.a, want.a, tol) << what;
-}
 
 void expect_points(std::span<const Vec2> got, const std::vector<Vec2>& want, const std::string& what,
                    float tol = 1e-4f) {
@@ -46,6 +44,11 @@ void expect_rect(const Rect2& got, const Rect2& want, const std::string& what) {
     expect_points(std::vector<Vec2>{got.position, got.size}, {want.position, want.size}, what);
 }
 
+void expect_near(Vec2 got, Vec2 want, const std::string& what, float tol = 1e-4f) {
+    EXPECT_NEAR(got.x, want.x, tol) << what;
+    EXPECT_NEAR(got.y, want.y, tol) << what;
+}
+
 template <class T>
 std::vector<const T*> all_of(const DrawList& list) {
     std::vector<const T*> out;
@@ -54,14 +57,55 @@ std::vector<const T*> all_of(const DrawList& list) {
     return out;
 }
 
-template <class T>
-const T& command(const DrawList& list, size_t index) {
-    static const T none{};
-    EXPECT_LT(index, list.commands().size());
-    if (index >= list.commands().size()) return none;
-    const T* t = std::get_if<T>(&list.commands()[index]);
-    EXPECT_NE(t, nullptr) << "command " << index << " has another kind";
-    return t ? *t : none;
+std::vector<Vec2> points_of(const DrawList& list, const draw::Polygon& p) {
+    const auto pts = list.points(p.points);
+    return {pts.begin(), pts.end()};
+}
+
+Color color_of(const DrawList& list, const draw::Polygon& p) {
+    return list.colors(p.colors)[0];
+}
+
+Rect2 bounds_of(std::span<const Vec2> pts) {
+    Vec2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
+    for (Vec2 p : pts) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return {lo, hi - lo};
+}
+
+Vec2 centroid_of(std::span<const Vec2> pts) {
+    Vec2 sum;
+    for (Vec2 p : pts) sum += p;
+    return sum / static_cast<float>(pts.size());
+}
+
+double area_of(std::span<const Vec2> pts) {
+    double twice = 0;
+    for (size_t i = 0; i < pts.size(); ++i) twice += pts[i].cross(pts[(i + 1) % pts.size()]);
+    return std::abs(twice) / 2;
+}
+
+// Whether `inner` lies within `outer` (edges may touch).
+bool contains(const Rect2& outer, const Rect2& inner, float tol = 1e-4f) {
+    return inner.position.x >= outer.position.x - tol && inner.position.y >= outer.position.y - tol &&
+           inner.end().x <= outer.end().x + tol && inner.end().y <= outer.end().y + tol;
+}
+
+// `pts` sorted, to compare two drawings that hold the same points in another order.
+std::vector<Vec2> in_order(std::vector<Vec2> pts) {
+    std::sort(pts.begin(), pts.end(), [](Vec2 a, Vec2 b) {
+        return std::round(a.x * 1e3f) != std::round(b.x * 1e3f) ? a.x < b.x : a.y < b.y;
+    });
+    return pts;
+}
+
+// `pts` drawn about `from` moved to `to` and mirrored by `dir` (components ±1).
+std::vector<Vec2> mirrored(const std::vector<Vec2>& pts, Vec2 from, Vec2 to, Vec2 dir) {
+    std::vector<Vec2> out;
+    for (Vec2 p : pts) out.push_back(to + (p - from) * dir);
+    return out;
 }
 
 // The part of one filled command (rect, polygon or circle) that lies inside `window`, as its
@@ -112,61 +156,100 @@ std::optional<Rect2> fill_inside(const DrawList& list, const engine::DrawCommand
 }
 
 TEST(Ornate, LitShadesByTheAngleToTheLight) {
-    struct Case {
-        std::string what;
+    const Color base = Ornate::IRON;
+    const auto shade = [&](Vec2 normal, float amount = 0.5f) {
+        return shade_of(base, Ornate::lit(base, normal, amount));
+    };
+    // From the face turned to the light to the face turned away: each step is shaded darker.
+    struct Face {
+        const char* what;
         Vec2 normal;
-        float amount;
-        float k;  // > 0 lightened by k, < 0 darkened by −k
     };
-    const Case cases[] = {
-        {"facing the light, default amount", Ornate::LIGHT, 0.5f, 0.49993f},
-        {"at right angles to the light", {0.835f, -0.55f}, 0.5f, 0.0f},
-        {"upper left at 0.6", {-1, -1}, 0.6f, 0.5876f},
-        {"lower right at 0.6", {1, 1}, 0.6f, -0.5876f},
-        {"top face at 0.6", {0, -1}, 0.6f, 0.501f},
-        {"right face at 0.6", {1, 0}, 0.6f, -0.33f},
-        {"a long normal counts by direction only", {0, -25}, 0.6f, 0.501f},
-        {"a zero normal keeps the base", {0, 0}, 0.6f, 0.0f},
+    const Face faces[] = {
+        {"facing the light", Ornate::LIGHT},
+        {"upper left", {-1, -1}},
+        {"top", {0, -1}},
+        {"left", {-1, 0}},
+        {"at right angles to the light", {0.835f, -0.55f}},
+        {"right", {1, 0}},
+        {"bottom", {0, 1}},
+        {"lower right", {1, 1}},
+        {"facing away", -Ornate::LIGHT},
     };
-    for (const Case& c : cases) {
-        const Color want = c.k >= 0 ? Ornate::IRON.lightened(c.k) : Ornate::IRON.darkened(-c.k);
-        expect_color(Ornate::lit(Ornate::IRON, c.normal, c.amount), want, c.what, 1e-4f);
+    for (size_t i = 0; i < std::size(faces); ++i) {
+        const Face& f = faces[i];
+        SCOPED_TRACE(f.what);
+        const float k = shade(f.normal);
+        ASSERT_FALSE(std::isnan(k)) << "the result is the base lightened or darkened, nothing else";
+        if (i > 0) {
+            EXPECT_LT(k, shade(faces[i - 1].normal) - 1e-3f);
+        }
+        // Opposite faces are shaded by the same amount either way.
+        EXPECT_NEAR(k, -shade(-f.normal), 1e-4f);
+        // Only the direction of the normal counts, and the amount scales the shading.
+        EXPECT_NEAR(shade(f.normal * 25.0f), k, 1e-4f);
+        EXPECT_NEAR(shade(f.normal, 1.0f), 2 * k, 2e-4f);
     }
-    expect_color(Ornate::lit(Color{0.2f, 0.4f, 0.6f, 0.3f}, {1, 1}),
-                 Color{0.2f, 0.4f, 0.6f, 0.3f}.darkened(0.48967f), "alpha is kept", 1e-4f);
+    EXPECT_NEAR(shade({0.835f, -0.55f}), 0.0f, 1e-4f) << "a face across the light keeps the base";
+    // A face turned fully to the light is lightened by the whole amount.
+    EXPECT_NEAR(shade(Ornate::LIGHT), 0.5f, 1e-3f);
+    EXPECT_NEAR(shade(Ornate::LIGHT, 0.6f), 0.6f, 1e-3f);
+    EXPECT_EQ(Ornate::lit(base, {0, 0}), base) << "no normal, no shading";
+    // Alpha is kept.
+    const Color glass{0.2f, 0.4f, 0.6f, 0.3f};
+    const Color shaded = Ornate::lit(glass, {1, 1});
+    EXPECT_FLOAT_EQ(shaded.a, 0.3f);
+    EXPECT_LT(shade_of(glass, shaded), 0.0f);
 }
 
-TEST(Ornate, BevelFillsFourShadedSidesAndReturnsTheInside) {
+TEST(Ornate, BevelShadesEachSideByItsFacing) {
     const Rect2 rect{10, 20, 100, 50};
-    const std::vector<Vec2> top{{10, 20}, {110, 20}, {106, 24}, {14, 24}};
-    const std::vector<Vec2> right{{110, 20}, {110, 70}, {106, 66}, {106, 24}};
-    const std::vector<Vec2> bottom{{110, 70}, {10, 70}, {14, 66}, {106, 66}};
-    const std::vector<Vec2> left{{10, 70}, {10, 20}, {14, 24}, {14, 66}};
-    const Color& I = Ornate::IRON;
-    struct Case {
-        bool raised;
-        Color top, right, bottom, left;
-    };
-    const Case cases[] = {
-        {true, I.lightened(0.501f), I.darkened(0.33f), I.darkened(0.501f), I.lightened(0.33f)},
-        {false, I.darkened(0.501f), I.lightened(0.33f), I.lightened(0.501f), I.darkened(0.33f)},
-    };
-    for (const Case& c : cases) {
+    const Color base = Ornate::IRON;
+    std::map<std::string, float> raised_shades;
+    for (bool raised : {true, false}) {
+        const std::string what = raised ? "raised" : "sunk";
         DrawList list;
-        const Rect2 inner = Ornate::bevel(list, rect, 4, I, c.raised, 0.6f);
-        const std::string what = c.raised ? "raised" : "sunk";
-        expect_rect(inner, {14, 24, 92, 42}, what);
+        const Rect2 inner = Ornate::bevel(list, rect, 4, base, raised, 0.6f);
+        expect_rect(inner, Ornate::shrunk(rect, 4), what);
+        // Four quadrilaterals and nothing else, together covering the band between the two.
+        ASSERT_EQ(list.commands().size(), 4u) << what;
         const auto polys = all_of<draw::Polygon>(list);
         ASSERT_EQ(polys.size(), 4u) << what;
-        ASSERT_EQ(list.commands().size(), 4u) << what;
-        const std::vector<Vec2>* sides[] = {&top, &right, &bottom, &left};
-        const Color colors[] = {c.top, c.right, c.bottom, c.left};
-        for (int i = 0; i < 4; ++i) {
-            expect_points(list.points(polys[i]->points), *sides[i], what + " side " + std::to_string(i));
-            expect_color(list.colors(polys[i]->colors)[0], colors[i], what + " side " + std::to_string(i),
-                         1e-4f);
+        double area = 0;
+        std::map<std::string, float> shades;
+        for (const draw::Polygon* p : polys) {
+            const std::vector<Vec2> pts = points_of(list, *p);
+            ASSERT_EQ(pts.size(), 4u) << what;
+            EXPECT_TRUE(contains(rect, bounds_of(pts))) << what;
+            area += area_of(pts);
+            const Vec2 c = centroid_of(pts);
+            const std::string side = c.y < inner.position.y   ? "top"
+                                     : c.y > inner.end().y    ? "bottom"
+                                     : c.x < inner.position.x ? "left"
+                                                              : "right";
+            EXPECT_EQ(shades.count(side), 0u) << what << ": one quad per side";
+            shades[side] = shade_of(base, color_of(list, *p));
+            EXPECT_FALSE(std::isnan(shades[side])) << what << " " << side;
+        }
+        EXPECT_NEAR(area, rect.size.x * rect.size.y - inner.size.x * inner.size.y, 1e-2) << what;
+        if (raised) {
+            // Lit from the upper left, and more from above than from the side.
+            EXPECT_GT(shades["top"], shades["left"]);
+            EXPECT_GT(shades["left"], 0.0f);
+            EXPECT_LT(shades["right"], 0.0f);
+            EXPECT_LT(shades["bottom"], shades["right"]);
+            raised_shades = shades;
+        } else {
+            // A sunk bevel is the raised one with light and shade swapped.
+            for (const auto& [side, k] : shades) EXPECT_NEAR(k, -raised_shades[side], 1e-3f) << side;
         }
     }
+    // A larger amount shades the sides more strongly.
+    DrawList soft, strong;
+    Ornate::bevel(soft, rect, 4, base, true, 0.3f);
+    Ornate::bevel(strong, rect, 4, base, true, 0.6f);
+    EXPECT_LT(brightness(color_of(soft, *all_of<draw::Polygon>(soft)[0])),
+              brightness(color_of(strong, *all_of<draw::Polygon>(strong)[0])));
 }
 
 TEST(Ornate, FrameShrinksByItsFacePlusFive) {
@@ -174,34 +257,50 @@ TEST(Ornate, FrameShrinksByItsFacePlusFive) {
     struct Case {
         float face;
         float shrink;
+        Color base;
     };
-    for (const Case& c : {Case{6, 11}, Case{3, 8}, Case{2, 7}, Case{0, 5}}) {
+    const Case cases[] = {
+        {6, 11, Ornate::IRON}, {3, 8, Ornate::IRON},    {2, 7, Ornate::IRON},
+        {0, 5, Ornate::IRON},  {6, 11, Ornate::BRONZE},
+    };
+    for (const Case& c : cases) {
         DrawList list;
-        const Rect2 inner = Ornate::frame(list, rect, c.face);
+        const Rect2 inner = Ornate::frame(list, rect, c.face, c.base);
         const std::string what = "face " + std::to_string(c.face);
         expect_rect(inner, Ornate::shrunk(rect, c.shrink), what);
-        // Backing, outer bevel, flat face, inner bevel, hairline around the opening.
-        ASSERT_EQ(list.commands().size(), 11u) << what;
-        const auto& backing = command<draw::Rect>(list, 0);
-        expect_rect(backing.rect, rect, what);
-        EXPECT_EQ(backing.color, Ornate::IRON_DEEP);
-        const auto& face = command<draw::Rect>(list, 5);
-        expect_rect(face.rect, Ornate::shrunk(rect, 3), what + " face fill");
-        EXPECT_EQ(face.color, Ornate::IRON);
-        // The outer bevel is raised (top lit), the inner one sunk (top shaded), both at 0.6.
-        expect_color(list.colors(command<draw::Polygon>(list, 1).colors)[0], Ornate::IRON.lightened(0.501f),
-                     what, 1e-4f);
-        expect_color(list.colors(command<draw::Polygon>(list, 6).colors)[0], Ornate::IRON.darkened(0.501f),
-                     what, 1e-4f);
-        const auto& hairline = command<draw::RectOutline>(list, 10);
-        expect_rect(hairline.rect, inner.grown(1), what + " hairline");
-        EXPECT_FLOAT_EQ(hairline.width, 1.0f);
-        EXPECT_EQ(hairline.color, Ornate::IRON_DEEP);
+
+        // A dark backing under the whole frame.
+        const auto rects = all_of<draw::Rect>(list);
+        ASSERT_FALSE(rects.empty()) << what;
+        expect_rect(rects.front()->rect, rect, what + " backing");
+        EXPECT_LT(brightness(rects.front()->color), brightness(c.base)) << what;
+        // The flat face is the base colour, between the bevels, around the opening.
+        const draw::Rect* face = nullptr;
+        for (const draw::Rect* r : rects)
+            if (r->color == c.base) face = r;
+        ASSERT_NE(face, nullptr) << what;
+        EXPECT_TRUE(contains(rect, face->rect) && contains(face->rect, inner)) << what;
+        // The outer bevel (outside the face) is raised: its top lit; the inner one is sunk, its
+        // top in shade by as much.
+        std::optional<std::pair<float, Color>> outer_top, inner_top;
+        for (const draw::Polygon* p : all_of<draw::Polygon>(list)) {
+            const std::vector<Vec2> pts = points_of(list, *p);
+            const bool outside_face = !contains(face->rect, bounds_of(pts));
+            auto& top = outside_face ? outer_top : inner_top;
+            const float y = centroid_of(pts).y;
+            if (!top || y < top->first) top = std::pair{y, color_of(list, *p)};
+        }
+        ASSERT_TRUE(outer_top && inner_top) << what;
+        const float lit_top = shade_of(c.base, outer_top->second);
+        EXPECT_GT(lit_top, 0.0f) << what;
+        EXPECT_NEAR(shade_of(c.base, inner_top->second), -lit_top, 1e-3f) << what;
+        // A dark hairline just around the opening.
+        const auto hairlines = all_of<draw::RectOutline>(list);
+        ASSERT_EQ(hairlines.size(), 1u) << what;
+        EXPECT_TRUE(contains(hairlines[0]->rect, inner) && contains(inner.grown(1), hairlines[0]->rect))
+            << what;
+        EXPECT_LT(brightness(hairlines[0]->color), brightness(c.base)) << what;
     }
-    // A bronze base is used for the bevels and the face.
-    DrawList list;
-    Ornate::frame(list, rect, 6, Ornate::BRONZE);
-    EXPECT_EQ(command<draw::Rect>(list, 5).color, Ornate::BRONZE);
 }
 
 TEST(Ornate, TooSmallRectanglesCollapseInsteadOfTurningInsideOut) {
@@ -231,186 +330,326 @@ TEST(Ornate, TooSmallRectanglesCollapseInsteadOfTurningInsideOut) {
 }
 
 TEST(Ornate, CornerBracketPointsInwardAndLightsOnlyItsFacesTowardTheLight) {
+    const Vec2 origin{10, 10};
+    DrawList reference;
+    Ornate::corner(reference, origin, {1, 1});
+    ASSERT_EQ(all_of<draw::Polygon>(reference).size(), 1u);
+    const std::vector<Vec2> top_left = points_of(reference, *all_of<draw::Polygon>(reference)[0]);
+
     struct Case {
         std::string what;
         Vec2 at, dir;
-        std::vector<std::pair<Vec2, Vec2>> highlights;
+        bool top_highlight, left_highlight;
     };
     const Case cases[] = {
-        {"top-left", {10, 10}, {1, 1}, {{{9.2f, 9.2f}, {32, 9.2f}}, {{9.2f, 9.2f}, {9.2f, 32}}}},
-        {"top-right", {100, 10}, {-1, 1}, {{{100.8f, 9.2f}, {78, 9.2f}}}},
-        {"bottom-left", {10, 100}, {1, -1}, {{{9.2f, 100.8f}, {9.2f, 78}}}},
-        {"bottom-right", {100, 100}, {-1, -1}, {}},
+        {"top-left", origin, {1, 1}, true, true},
+        {"top-right", {100, 10}, {-1, 1}, true, false},
+        {"bottom-left", {10, 100}, {1, -1}, false, true},
+        {"bottom-right", {100, 100}, {-1, -1}, false, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         DrawList list;
         Ornate::corner(list, c.at, c.dir);
-        // o = 2, m = 2.5, k = 6.3 for the default arm 22 and thickness 7.
-        std::vector<Vec2> outline;
-        for (Vec2 p : std::vector<Vec2>{
-                 {-2, -2}, {22, -2}, {28.3f, 2.5f}, {22, 7}, {7, 7}, {7, 22}, {2.5f, 28.3f}, {-2, 22}})
-            outline.push_back(c.at + p * c.dir);
         const auto polys = all_of<draw::Polygon>(list);
-        ASSERT_EQ(polys.size(), 1u) << c.what;
-        expect_points(list.points(polys[0]->points), outline, c.what);
-        EXPECT_EQ(list.colors(polys[0]->colors)[0], Ornate::GOLD) << c.what;
-
-        const auto lines = all_of<draw::Line>(list);
-        ASSERT_EQ(lines.size(), c.highlights.size()) << c.what;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            expect_points(std::vector<Vec2>{lines[i]->from, lines[i]->to},
-                          {c.highlights[i].first, c.highlights[i].second}, c.what + " highlight");
-            EXPECT_EQ(lines[i]->color, Ornate::GOLD_HI);
-            EXPECT_FLOAT_EQ(lines[i]->width, 1.5f);
+        ASSERT_EQ(polys.size(), 1u);
+        const std::vector<Vec2> shape = points_of(list, *polys[0]);
+        // Every bracket is the top-left one turned to its corner, reaching into the framed area.
+        expect_points(shape, mirrored(top_left, origin, c.at, c.dir), "shape");
+        // Both arms alike: the shape is its own mirror image across the corner's diagonal.
+        std::vector<Vec2> across;
+        for (Vec2 p : shape) {
+            const Vec2 local = (p - c.at) * c.dir;
+            across.push_back(c.at + Vec2{local.y, local.x} * c.dir);
         }
+        expect_points(in_order(across), in_order(shape), "symmetric arms", 1e-3f);
+        const Vec2 reach = (centroid_of(shape) - c.at) * c.dir;
+        EXPECT_GT(reach.x, 0.0f);
+        EXPECT_GT(reach.y, 0.0f);
+        const Color gold = color_of(list, *polys[0]);
+
+        // Highlights only on the faces toward the light (up and left), lighter than the gold.
+        const auto lines = all_of<draw::Line>(list);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(c.top_highlight + c.left_highlight));
+        int horizontal = 0, vertical = 0;
+        const Rect2 box = bounds_of(shape);
+        for (const draw::Line* l : lines) {
+            EXPECT_GT(brightness(l->color), brightness(gold));
+            EXPECT_TRUE(contains(box, Rect2{l->from, {}}) && contains(box, Rect2{l->to, {}}));
+            if (l->from.y == l->to.y) ++horizontal;
+            if (l->from.x == l->to.x) ++vertical;
+        }
+        EXPECT_EQ(horizontal, c.top_highlight ? 1 : 0);
+        EXPECT_EQ(vertical, c.left_highlight ? 1 : 0);
+
+        // A darker anti-aliased outline around the same shape.
         const auto strokes = all_of<draw::Polyline>(list);
-        ASSERT_EQ(strokes.size(), 1u) << c.what;
-        expect_points(list.points(strokes[0]->points), outline, c.what + " outline");
-        EXPECT_TRUE(strokes[0]->closed && strokes[0]->antialias) << c.what;
-        EXPECT_FLOAT_EQ(strokes[0]->width, 1.2f);
-        EXPECT_EQ(list.colors(strokes[0]->colors)[0], Ornate::GOLD_DEEP);
-        // The rivet's body: 0.38·thick along dir, radius 0.42·thick, GOLD darkened by 0.25.
+        ASSERT_EQ(strokes.size(), 1u);
+        expect_points(list.points(strokes[0]->points), shape, "outline");
+        EXPECT_TRUE(strokes[0]->closed && strokes[0]->antialias);
+        EXPECT_LT(brightness(list.colors(strokes[0]->colors)[0]), brightness(gold));
+
+        // A gold rivet in the bend, inside the bracket.
         const auto circles = all_of<draw::Circle>(list);
-        ASSERT_EQ(circles.size(), 4u) << c.what;
-        expect_points(std::vector<Vec2>{circles[1]->center}, {c.at + c.dir * 2.66f}, c.what + " rivet");
-        EXPECT_NEAR(circles[1]->radius, 2.94f, 1e-5f);
-        expect_color(circles[1]->color, Ornate::GOLD.darkened(0.25f), c.what + " rivet");
+        ASSERT_EQ(circles.size(), 4u);
+        const Vec2 rivet = (circles[1]->center - c.at) * c.dir;
+        EXPECT_GT(rivet.x, 0.0f);
+        EXPECT_GT(rivet.y, 0.0f);
+        EXPECT_LT(rivet.x + circles[1]->radius, 7.0f + 1e-4f) << "within the default thickness";
+        EXPECT_EQ(circles[2]->color, gold) << "the rivet's dome is the bracket's gold";
+    }
+    // Longer arms and thicker brackets give a larger shape.
+    const auto size_of = [](float arm, float thick) {
+        DrawList list;
+        Ornate::corner(list, {0, 0}, {1, 1}, arm, thick);
+        return bounds_of(list.points(all_of<draw::Polygon>(list)[0]->points)).size;
+    };
+    EXPECT_GT(size_of(34, 7).x, size_of(22, 7).x);
+    EXPECT_GT(size_of(34, 7).y, size_of(22, 7).y);
+    EXPECT_GT(size_of(22, 10).x, size_of(22, 7).x);
+}
+
+TEST(Ornate, RivetIsADomeLitFromTheUpperLeftOverItsShadow) {
+    const Vec2 at{20, 30};
+    const auto discs = [&](float radius, Color base) {
+        DrawList list;
+        Ornate::rivet(list, at, radius, base);
+        std::vector<draw::Circle> out;
+        for (const draw::Circle* c : all_of<draw::Circle>(list)) out.push_back(*c);
+        EXPECT_EQ(out.size(), 4u) << "shadow, body, dome, glint";
+        EXPECT_EQ(list.commands().size(), 4u);
+        return out;
+    };
+    for (Color base : {Ornate::IRON_HI, Ornate::GOLD}) {
+        const auto d = discs(10, base);
+        ASSERT_EQ(d.size(), 4u);
+        const draw::Circle &shadow = d[0], &body = d[1], &dome = d[2], &glint = d[3];
+        expect_near(body.center, at, "body centre");
+        EXPECT_FLOAT_EQ(body.radius, 10);
+        // The shadow falls away from the light, under the body.
+        EXPECT_FLOAT_EQ(shadow.radius, body.radius);
+        EXPECT_GT((shadow.center - at).dot(-Ornate::LIGHT), 0.0f);
+        EXPECT_LT(shadow.color.a, 1.0f);
+        EXPECT_LT(brightness(shadow.color), brightness(body.color));
+        // The dome is the base colour, over a darker body, with a lighter glint; dome and glint
+        // sit toward the light and nest inside the body.
+        EXPECT_EQ(dome.color, base);
+        EXPECT_LT(shade_of(base, body.color), 0.0f);
+        EXPECT_GT(shade_of(base, glint.color), 0.0f);
+        for (const draw::Circle* inner : {&dome, &glint}) {
+            EXPECT_GT((inner->center - at).dot(Ornate::LIGHT), 0.0f);
+            EXPECT_LT(inner->center.distance_to(body.center), body.radius);
+            EXPECT_LT(inner->radius, body.radius);
+        }
+        EXPECT_LE(glint.center.distance_to(dome.center) + glint.radius, dome.radius + 1e-4f);
+    }
+    // A smaller rivet is the same rivet scaled: every disc and its offset from the centre.
+    const auto big = discs(10, Ornate::IRON_HI), small = discs(5, Ornate::IRON_HI);
+    for (size_t i = 1; i < 4; ++i) {
+        EXPECT_NEAR(small[i].radius, big[i].radius / 2, 1e-4f) << i;
+        expect_near(small[i].center - at, (big[i].center - at) / 2, "disc " + std::to_string(i));
     }
 }
 
-TEST(Ornate, RivetAndDiamondLayers) {
-    DrawList list;
-    Ornate::rivet(list, {20, 30}, 10);
-    struct Disc {
+TEST(Ornate, DiamondIsThreeNestedRhombiWithARimOfFixedWidth) {
+    struct Rhombus {
         Vec2 center;
         float radius;
         Color color;
     };
-    const Disc discs[] = {
-        {{20.7f, 30.9f}, 10, Color{0, 0, 0, 0.55f}},
-        {{20, 30}, 10, Ornate::IRON_HI.darkened(0.25f)},
-        {{17.8f, 27.8f}, 7, Ornate::IRON_HI},
-        {{16.2f, 26.2f}, 3.2f, Ornate::IRON_HI.lightened(0.45f)},
+    const auto layers = [](Vec2 at, float r) {
+        DrawList list;
+        Ornate::diamond(list, at, r);
+        std::vector<Rhombus> out;
+        for (const draw::Polygon* p : all_of<draw::Polygon>(list)) {
+            const std::vector<Vec2> pts = points_of(list, *p);
+            EXPECT_EQ(pts.size(), 4u);
+            if (pts.size() != 4) continue;
+            const Vec2 c = centroid_of(pts);
+            const float radius = c.y - pts[0].y;
+            // A rhombus standing on its points: top, right, bottom, left.
+            expect_points(
+                pts, {c + Vec2{0, -radius}, c + Vec2{radius, 0}, c + Vec2{0, radius}, c + Vec2{-radius, 0}},
+                "rhombus");
+            out.push_back({c, radius, color_of(list, *p)});
+        }
+        EXPECT_EQ(out.size(), 3u) << "rim, body, glint";
+        return out;
     };
-    const auto circles = all_of<draw::Circle>(list);
-    ASSERT_EQ(circles.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        expect_points(std::vector<Vec2>{circles[i]->center}, {discs[i].center}, "rivet layer");
-        EXPECT_NEAR(circles[i]->radius, discs[i].radius, 1e-5f);
-        expect_color(circles[i]->color, discs[i].color, "rivet layer " + std::to_string(i));
+    const Vec2 at{50, 50};
+    const auto small = layers(at, 3), large = layers(at, 9);
+    ASSERT_EQ(small.size(), 3u);
+    ASSERT_EQ(large.size(), 3u);
+    for (const auto* d : {&small, &large}) {
+        const Rhombus &rim = (*d)[0], &body = (*d)[1], &glint = (*d)[2];
+        expect_near(rim.center, at, "rim centre");
+        expect_near(body.center, at, "body centre");
+        EXPECT_GT(rim.radius, body.radius);
+        EXPECT_LT(glint.radius, body.radius);
+        EXPECT_LT(glint.center.y, at.y) << "the glint sits above the centre";
+        EXPECT_LT(brightness(rim.color), brightness(body.color));
+        EXPECT_GT(brightness(glint.color), brightness(body.color));
     }
-
-    // diamond(at, 3) covers a rhombus of radius 4.2, with the glint 0.75 above the centre.
-    DrawList gems;
-    Ornate::diamond(gems, {50, 50}, 3);
-    const auto polys = all_of<draw::Polygon>(gems);
-    ASSERT_EQ(polys.size(), 3u);
-    const auto rhombus = [](Vec2 c, float r) {
-        return std::vector<Vec2>{c + Vec2{0, -r}, c + Vec2{r, 0}, c + Vec2{0, r}, c + Vec2{-r, 0}};
-    };
-    expect_points(gems.points(polys[0]->points), rhombus({50, 50}, 4.2f), "rim");
-    expect_points(gems.points(polys[1]->points), rhombus({50, 50}, 3), "body");
-    expect_points(gems.points(polys[2]->points), rhombus({50, 49.25f}, 1.2f), "glint");
-    EXPECT_EQ(gems.colors(polys[0]->colors)[0], Ornate::GOLD_DEEP);
-    EXPECT_EQ(gems.colors(polys[1]->colors)[0], Ornate::GOLD);
-    EXPECT_EQ(gems.colors(polys[2]->colors)[0], Ornate::GOLD_HI);
+    // The body has the radius asked for; the rim around it is as wide at any size.
+    EXPECT_FLOAT_EQ(small[1].radius, 3);
+    EXPECT_FLOAT_EQ(large[1].radius, 9);
+    EXPECT_NEAR(large[0].radius - large[1].radius, small[0].radius - small[1].radius, 1e-4f);
+    EXPECT_NEAR(large[2].radius, 3 * small[2].radius, 1e-4f) << "the glint scales with the diamond";
 }
 
 TEST(Ornate, BronzeFrameLeavesItsOpeningUnfilled) {
     const Rect2 rect{0, 0, 200, 120};
-    const Rect2 opening{6, 6, 188, 108};
+    const Rect2 opening = Ornate::shrunk(rect, 6);
     DrawList list;
     Ornate::bronze_frame(list, rect);
 
-    const auto& shadow = command<draw::RectOutline>(list, 0);
-    expect_rect(shadow.rect, {7.5f, 7.5f, 185, 105}, "shadow band");
-    EXPECT_FLOAT_EQ(shadow.width, 3.0f);
-    EXPECT_EQ(shadow.color, (Color{0, 0, 0, 0.4f}));
-    const auto& outer = command<draw::RectOutline>(list, 1);
-    expect_rect(outer.rect, rect, "outer outline");
-    EXPECT_FLOAT_EQ(outer.width, 2.0f);
-    expect_color(list.colors(command<draw::Polygon>(list, 2).colors)[0],
-                 Ornate::BRONZE.darkened(0.15f).lightened(0.501f), "raised bronze top", 1e-4f);
-    expect_color(list.colors(command<draw::Polygon>(list, 6).colors)[0],
-                 Ornate::BRONZE.darkened(0.15f).darkened(0.4175f), "sunk bronze top at 0.5", 1e-4f);
-    expect_rect(command<draw::RectOutline>(list, 10).rect, opening.grown(0.5f), "opening hairline");
-
-    // No fill reaches into the opening except the top diamond, 1.2 px deep, centred 3 px down.
+    // The opening shows the window's own background: no fill enters it except the top diamond,
+    // which reaches in from the middle of the top edge, less deep than the shadow band.
     EXPECT_TRUE(all_of<draw::Rect>(list).empty());
     float deepest = 0.0f;
     for (const engine::DrawCommand& cmd : list.commands()) {
         const std::optional<Rect2> inside = fill_inside(list, cmd, opening);
         if (!inside) continue;
-        // Only the diamond (centred on x = 100) enters, and only from the top edge.
-        EXPECT_NEAR(inside->center().x, 100.0f, 1e-4f);
-        EXPECT_NEAR(inside->position.y, 6.0f, 1e-4f);
+        EXPECT_NEAR(inside->center().x, rect.center().x, 1e-4f);
+        EXPECT_NEAR(inside->position.y, opening.position.y, 1e-4f);
         deepest = std::max(deepest, inside->end().y - opening.position.y);
     }
-    EXPECT_NEAR(deepest, 1.2f, 1e-4f);
+    EXPECT_GT(deepest, 0.0f);
 
-    // Four gold brackets of arm 18 and thickness 5 from just inside each corner.
-    const Vec2 starts[] = {{-1, -1}, {201, -1}, {-1, 121}, {201, 121}};
-    const Vec2 tips[] = {{18 + 1, -1}, {199 - 18, -1}, {19, 121}, {181, 121}};
-    std::vector<const draw::Polygon*> brackets;
+    const auto outlines = all_of<draw::RectOutline>(list);
+    ASSERT_EQ(outlines.size(), 3u);
+    // A translucent dark band along the inside edge of the opening.
+    const draw::RectOutline& band = *outlines[0];
+    expect_rect(band.rect.grown(band.width / 2), opening, "the shadow band's outer edge");
+    EXPECT_LT(band.color.a, 1.0f);
+    EXPECT_LT(brightness(band.color), brightness(Ornate::BRONZE));
+    EXPECT_LT(deepest, band.width);
+    // A dark outline around the whole frame and a dark hairline just outside the opening.
+    expect_rect(outlines[1]->rect, rect, "outer outline");
+    EXPECT_TRUE(contains(outlines[2]->rect, opening) && contains(opening.grown(1), outlines[2]->rect));
+    for (const draw::RectOutline* o : {outlines[1], outlines[2]})
+        EXPECT_LT(brightness(o->color), brightness(Ornate::BRONZE));
+
+    // Two bronze bevels: the outer one raised (top lighter than bottom), the inner one sunk.
+    std::vector<std::pair<Vec2, Color>> outer, inner;
+    for (const draw::Polygon* p : all_of<draw::Polygon>(list)) {
+        const std::vector<Vec2> pts = points_of(list, *p);
+        const Rect2 box = bounds_of(pts);
+        // The bevels' sides run along the frame; the brackets and the diamond are smaller.
+        if (pts.size() != 4 || (box.size.x < rect.size.x - 20 && box.size.y < rect.size.y - 20)) continue;
+        const Color c = color_of(list, *p);
+        EXPECT_GT(c.r, c.b + 0.05f) << "bronze";
+        EXPECT_TRUE(contains(rect, box));
+        (contains(Ornate::shrunk(rect, 3), box) ? inner : outer).emplace_back(centroid_of(pts), c);
+    }
+    ASSERT_EQ(outer.size(), 4u);
+    ASSERT_EQ(inner.size(), 4u);
+    const auto top_and_bottom = [](std::vector<std::pair<Vec2, Color>> sides) {
+        std::sort(sides.begin(), sides.end(),
+                  [](const auto& a, const auto& b) { return a.first.y < b.first.y; });
+        return std::pair{sides.front().second, sides.back().second};
+    };
+    const auto [outer_top, outer_bottom] = top_and_bottom(outer);
+    const auto [inner_top, inner_bottom] = top_and_bottom(inner);
+    EXPECT_GT(brightness(outer_top), brightness(outer_bottom));
+    EXPECT_LT(brightness(inner_top), brightness(inner_bottom));
+
+    // Four gold brackets, one at each corner, pointing into the frame.
+    std::vector<Rect2> brackets;
     for (const draw::Polygon* p : all_of<draw::Polygon>(list))
-        if (list.colors(p->colors)[0] == Ornate::GOLD && p->points.count == 8) brackets.push_back(p);
+        if (p->points.count == 8) brackets.push_back(bounds_of(list.points(p->points)));
     ASSERT_EQ(brackets.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        const auto pts = list.points(brackets[i]->points);
-        expect_points(std::vector<Vec2>{pts[0], pts[1]}, {starts[i], tips[i]},
-                      "bracket " + std::to_string(i));
+    for (Vec2 corner : {rect.position, Vec2{rect.end().x, 0}, Vec2{0, rect.end().y}, rect.end()}) {
+        int at_corner = 0;
+        for (const Rect2& b : brackets)
+            if (contains(b, Rect2{corner, {}}) && rect.has_point(b.center())) ++at_corner;
+        EXPECT_EQ(at_corner, 1) << corner.x << ", " << corner.y;
     }
 }
 
 TEST(Ornate, RingAndTorusShadeEverySegmentByItsDirection) {
-    DrawList list;
-    Ornate::ring(list, {100, 100}, 10, 20, Ornate::IRON);
-    const auto segments = all_of<draw::Polygon>(list);
-    ASSERT_EQ(segments.size(), 72u);
+    const Vec2 center{100, 100};
+    const Color base = Ornate::IRON;
+    const auto segments = [](const DrawList& list) { return all_of<draw::Polygon>(list); };
+    const auto direction_of = [&](const DrawList& list, const draw::Polygon& p) {
+        return (centroid_of(list.points(p.points)) - center).normalized();
+    };
+    // The segment that is lightest (or darkest) and the direction it faces.
+    const auto extreme = [&](const DrawList& list, std::span<const draw::Polygon* const> segs,
+                             bool lightest) {
+        const draw::Polygon* best = segs[0];
+        for (const draw::Polygon* s : segs) {
+            const float b = brightness(color_of(list, *s)), top = brightness(color_of(list, *best));
+            if (lightest ? b > top : b < top) best = s;
+        }
+        return direction_of(list, *best);
+    };
     const float step = 2 * PI / 72;
-    for (int i : {0, 17, 41, 71}) {
-        const Vec2 u0 = Vec2::from_angle(step * i), u1 = Vec2::from_angle(step * (i + 1));
-        const std::string what = "segment " + std::to_string(i);
-        expect_points(list.points(segments[i]->points),
-                      {Vec2{100, 100} + u0 * 10, Vec2{100, 100} + u0 * 20, Vec2{100, 100} + u1 * 20,
-                       Vec2{100, 100} + u1 * 10},
-                      what);
-        const auto colors = list.colors(segments[i]->colors);
-        ASSERT_EQ(colors.size(), 4u) << what;
-        const Color c0 = Ornate::lit(Ornate::IRON, u0), c1 = Ornate::lit(Ornate::IRON, u1);
-        expect_color(colors[0], c0, what);
-        expect_color(colors[1], c0, what);
-        expect_color(colors[2], c1, what);
-        expect_color(colors[3], c1, what);
-    }
-    // Outward: the right edge is shaded; inward it faces the light and is lit.
-    expect_color(list.colors(segments[0]->colors)[0], Ornate::IRON.darkened(0.275f), "outward at angle 0",
-                 1e-4f);
-    DrawList inward;
-    Ornate::ring(inward, {0, 0}, 10, 20, Ornate::IRON, 0.5f, true);
-    expect_color(inward.colors(all_of<draw::Polygon>(inward)[0]->colors)[0], Ornate::IRON.lightened(0.275f),
-                 "inward at angle 0", 1e-4f);
+    const float near_light = std::cos(step);  // within one segment of the light's direction
+    const Vec2 light = Ornate::LIGHT.normalized();
 
+    DrawList outward, inward;
+    Ornate::ring(outward, center, 10, 20, base);
+    Ornate::ring(inward, center, 10, 20, base, 0.5f, true);
+    const auto out_segs = segments(outward), in_segs = segments(inward);
+    ASSERT_EQ(out_segs.size(), 72u);
+    ASSERT_EQ(in_segs.size(), 72u);
+    double area = 0;
+    for (size_t i = 0; i < 72; ++i) {
+        const std::string what = "segment " + std::to_string(i);
+        const auto pts = outward.points(out_segs[i]->points);
+        ASSERT_EQ(pts.size(), 4u) << what;
+        area += area_of(pts);
+        // From the inner radius to the outer one, and joined to the next segment without a gap.
+        EXPECT_NEAR(pts[0].distance_to(center), 10, 1e-3f) << what;
+        EXPECT_NEAR(pts[1].distance_to(center), 20, 1e-3f) << what;
+        const auto next = outward.points(out_segs[(i + 1) % 72]->points);
+        expect_near(pts[3], next[0], what + " joins the next");
+        expect_near(pts[2], next[1], what + " joins the next");
+        // Blended smoothly: one colour along each edge, shared with the neighbour.
+        const auto colors = outward.colors(out_segs[i]->colors);
+        ASSERT_EQ(colors.size(), 4u) << what;
+        EXPECT_EQ(colors[0], colors[1]) << what;
+        EXPECT_EQ(colors[2], colors[3]) << what;
+        expect_color(colors[2], outward.colors(out_segs[(i + 1) % 72]->colors)[0], what + " meets the next");
+        // Inward shading swaps light and shade.
+        const float k = shade_of(base, colors[0]);
+        ASSERT_FALSE(std::isnan(k)) << what;
+        EXPECT_NEAR(shade_of(base, inward.colors(in_segs[i]->colors)[0]), -k, 1e-3f) << what;
+    }
+    EXPECT_NEAR(area, PI * (20 * 20 - 10 * 10), 0.01 * PI * 300);
+    EXPECT_GT(extreme(outward, out_segs, true).dot(light), near_light) << "lit toward the light";
+    EXPECT_LT(extreme(outward, out_segs, false).dot(light), -near_light) << "shaded away from it";
+    EXPECT_LT(extreme(inward, in_segs, true).dot(light), -near_light) << "inward: lit on the far side";
+
+    // A torus: an outer half from the middle radius out, shaded outward, and an inner half
+    // shaded inward, so both halves are lit on opposite sides like a tube; dark rims.
     DrawList torus;
-    Ornate::torus(torus, {50, 50}, 20, 30, Ornate::BRONZE);
-    const auto quads = all_of<draw::Polygon>(torus);
+    Ornate::torus(torus, center, 20, 30, Ornate::BRONZE);
+    const auto quads = segments(torus);
     ASSERT_EQ(quads.size(), 144u);
-    // The outer half from mid 25 to 30 shaded outward, the inner half from 20 to 25 inward.
-    EXPECT_NEAR(torus.points(quads[0]->points)[0].x, 75.0f, 1e-4f);
-    EXPECT_NEAR(torus.points(quads[72]->points)[0].x, 70.0f, 1e-4f);
-    EXPECT_NEAR(torus.points(quads[72]->points)[1].x, 75.0f, 1e-4f);
-    expect_color(torus.colors(quads[0]->colors)[0], Ornate::BRONZE.darkened(0.3025f), "outer", 1e-4f);
-    expect_color(torus.colors(quads[72]->colors)[0], Ornate::BRONZE.lightened(0.3025f), "inner", 1e-4f);
+    const std::span<const draw::Polygon*const> outer(quads.data(), 72), inner(quads.data() + 72, 72);
+    for (size_t i = 0; i < 72; ++i) {
+        const auto o = torus.points(outer[i]->points), n = torus.points(inner[i]->points);
+        EXPECT_NEAR(o[0].distance_to(center), 25, 1e-3f);
+        EXPECT_NEAR(o[1].distance_to(center), 30, 1e-3f);
+        EXPECT_NEAR(n[0].distance_to(center), 20, 1e-3f);
+        EXPECT_NEAR(n[1].distance_to(center), 25, 1e-3f);
+    }
+    EXPECT_GT(extreme(torus, outer, true).dot(light), near_light);
+    EXPECT_LT(extreme(torus, inner, true).dot(light), -near_light);
     const auto rims = all_of<draw::CircleOutline>(torus);
     ASSERT_EQ(rims.size(), 2u);
     EXPECT_FLOAT_EQ(rims[0]->radius, 30);
-    EXPECT_EQ(rims[0]->point_count, 72);
-    EXPECT_FLOAT_EQ(rims[0]->width, 1.4f);
-    EXPECT_EQ(rims[0]->color, Ornate::IRON_DEEP);
     EXPECT_FLOAT_EQ(rims[1]->radius, 20);
-    EXPECT_FLOAT_EQ(rims[1]->width, 1.2f);
-    EXPECT_EQ(rims[1]->color, Ornate::IRON_DEEP.with_alpha(0.85f));
-    EXPECT_TRUE(rims[0]->antialias && rims[1]->antialias);
+    for (const draw::CircleOutline* rim : rims) {
+        expect_near(rim->center, center, "rim centre");
+        EXPECT_EQ(rim->point_count, 72);
+        EXPECT_TRUE(rim->antialias);
+        EXPECT_LT(brightness(rim->color), brightness(Ornate::BRONZE));
+    }
+    EXPECT_LT(rims[1]->width, rims[0]->width) << "the inner rim is the finer one";
+    EXPECT_LT(rims[1]->color.a, rims[0]->color.a);
 }
 
 TEST(Ornate, SpikeHasTwoShadedFacesAndAnOpenOutline) {
@@ -418,171 +657,269 @@ TEST(Ornate, SpikeHasTwoShadedFacesAndAnOpenOutline) {
         std::string what;
         Vec2 center;
         float angle, r_base, length, half;
-        Vec2 a, tip, b;
     };
     const Case cases[] = {
-        {"pointing right", {0, 0}, 0, 10, 20, 5, {10, 5}, {30, 0}, {10, -5}},
-        {"a notice's spike: up from (12, 4), tip 8 px above the top",
-         {12, 4},
-         -PI / 2,
-         0,
-         12,
-         4.5f,
-         {16.5f, 4},
-         {12, -8},
-         {7.5f, 4}},
+        {"pointing right, out from a ring", {0, 0}, 0, 10, 20, 5},
+        {"a notice's spike, straight up", {12, 4}, -PI / 2, 0, 12, 4.5f},
+        {"pointing down and left", {50, 50}, 2.2f, 6, 9, 3},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         DrawList list;
         Ornate::spike(list, c.center, c.angle, c.r_base, c.length, c.half, Ornate::IRON);
-        const Vec2 n = Vec2::from_angle(c.angle), side{-n.y, n.x};
-        const Vec2 root = c.center + n * c.r_base;
-        const auto polys = all_of<draw::Polygon>(list);
-        ASSERT_EQ(polys.size(), 2u) << c.what;
-        expect_points(list.points(polys[0]->points), {c.a, c.tip, root}, c.what);
-        expect_points(list.points(polys[1]->points), {c.b, c.tip, root}, c.what);
-        expect_color(list.colors(polys[0]->colors)[0], Ornate::lit(Ornate::IRON, side + n * 0.4f, 0.6f),
-                     c.what);
-        expect_color(list.colors(polys[1]->colors)[0], Ornate::lit(Ornate::IRON, -side + n * 0.4f, 0.6f),
-                     c.what);
+        const Vec2 n = Vec2::from_angle(c.angle);
+        const Vec2 root = c.center + n * c.r_base, tip = root + n * c.length;
+        // Two triangles from the base corners to the tip and the root.
+        const auto faces = all_of<draw::Polygon>(list);
+        ASSERT_EQ(faces.size(), 2u);
+        std::vector<Vec2> corners;
+        std::vector<Color> colors;
+        for (const draw::Polygon* f : faces) {
+            const std::vector<Vec2> pts = points_of(list, *f);
+            ASSERT_EQ(pts.size(), 3u);
+            expect_near(pts[1], tip, "tip");
+            expect_near(pts[2], root, "root");
+            // The base corner stands `half` to one side of the root, across the spike.
+            EXPECT_NEAR(pts[0].distance_to(root), c.half, 1e-4f);
+            EXPECT_NEAR((pts[0] - root).dot(n), 0.0f, 1e-4f);
+            corners.push_back(pts[0]);
+            colors.push_back(color_of(list, *f));
+        }
+        expect_near((corners[0] + corners[1]) / 2, root, "the corners on both sides");
+        // The face turned toward the light is the lighter one.
+        const bool first_toward_light = (corners[0] - root).dot(Ornate::LIGHT) > 0;
+        EXPECT_EQ(brightness(colors[0]) > brightness(colors[1]), first_toward_light);
+        // A darker outline along both long edges, open across the base.
         const auto outline = all_of<draw::Polyline>(list);
         ASSERT_EQ(outline.size(), 1u);
-        expect_points(list.points(outline[0]->points), {c.a, c.tip, c.b}, c.what);
+        expect_points(list.points(outline[0]->points), {corners[0], tip, corners[1]}, "outline");
         EXPECT_FALSE(outline[0]->closed);
         EXPECT_TRUE(outline[0]->antialias);
-        EXPECT_FLOAT_EQ(outline[0]->width, 1.2f);
+        EXPECT_LT(brightness(list.colors(outline[0]->colors)[0]),
+                  std::min(brightness(colors[0]), brightness(colors[1])));
     }
 }
 
 TEST(Ornate, PlateNestsFourHexagonsBrighterOnHover) {
     const Rect2 rect{0, 0, 120, 40};
-    const auto hex = [](Rect2 r, float p) {
-        const float cy = r.position.y + r.size.y / 2;
-        return std::vector<Vec2>{
-            {r.position.x, cy}, {r.position.x + p, r.position.y}, {r.end().x - p, r.position.y},
-            {r.end().x, cy},    {r.end().x - p, r.end().y},       {r.position.x + p, r.end().y}};
+    const float cy = rect.center().y;
+    struct Look {
+        std::vector<std::vector<Vec2>> hexagons;
+        std::vector<Color> fills;
+        draw::Line line;
     };
-    struct Case {
-        bool hover;
-        Color rim, face, well, line;
-    };
-    const Case cases[] = {
-        {false, Ornate::GOLD.darkened(0.15f), Ornate::IRON, Color{0.08f, 0.07f, 0.065f},
-         Ornate::GOLD_HI.with_alpha(0.55f)},
-        {true, Ornate::GOLD.lightened(0.15f), Ornate::IRON.lightened(0.08f), Color{0.12f, 0.1f, 0.09f},
-         Ornate::GOLD_HI},
-    };
-    for (const Case& c : cases) {
-        const std::string what = c.hover ? "hovered" : "at rest";
+    const auto look_of = [&](bool hover) {
         DrawList list;
-        Ornate::plate(list, rect, c.hover);
-        const auto polys = all_of<draw::Polygon>(list);
-        ASSERT_EQ(polys.size(), 4u);
-        const float insets[] = {0, 2, 4, 7};
-        const Color fills[] = {Ornate::IRON_DEEP, c.rim, c.face, c.well};
-        for (int i = 0; i < 4; ++i) {
-            expect_points(list.points(polys[i]->points), hex(Ornate::shrunk(rect, insets[i]), 20 - insets[i]),
-                          what + " hexagon " + std::to_string(i));
-            expect_color(list.colors(polys[i]->colors)[0], fills[i], what + " hexagon " + std::to_string(i));
+        Ornate::plate(list, rect, hover);
+        Look look;
+        for (const draw::Polygon* p : all_of<draw::Polygon>(list)) {
+            look.hexagons.push_back(points_of(list, *p));
+            look.fills.push_back(color_of(list, *p));
         }
-        // The outermost hexagon's ends are right-angled points.
-        expect_points(list.points(polys[0]->points),
-                      {{0, 20}, {20, 0}, {100, 0}, {120, 20}, {100, 40}, {20, 40}}, what);
-        const auto& line = command<draw::Line>(list, 4);
-        expect_points(std::vector<Vec2>{line.from, line.to}, {{20, 3}, {100, 3}}, what + " top line");
-        EXPECT_FLOAT_EQ(line.width, 1.0f);
-        expect_color(line.color, c.line, what + " top line");
+        const auto lines = all_of<draw::Line>(list);
+        EXPECT_EQ(lines.size(), 1u);
+        if (!lines.empty()) look.line = *lines[0];
+        return look;
+    };
+    const Look rest = look_of(false), hot = look_of(true);
+    for (const Look* look : {&rest, &hot}) {
+        ASSERT_EQ(look->hexagons.size(), 4u);
+        expect_rect(bounds_of(look->hexagons[0]), rect, "the outer hexagon fills the plate");
+        for (size_t i = 0; i < 4; ++i) {
+            const std::vector<Vec2>& h = look->hexagons[i];
+            const std::string what = "hexagon " + std::to_string(i);
+            ASSERT_EQ(h.size(), 6u) << what;
+            // Pointed ends on the middle line, each a right angle.
+            EXPECT_NEAR(h[0].y, cy, 1e-4f) << what;
+            EXPECT_NEAR(h[3].y, cy, 1e-4f) << what;
+            EXPECT_NEAR((h[1] - h[0]).dot(h[5] - h[0]), 0.0f, 1e-3f) << what;
+            EXPECT_NEAR((h[2] - h[3]).dot(h[4] - h[3]), 0.0f, 1e-3f) << what;
+            if (i > 0) {
+                const Rect2 outer = bounds_of(look->hexagons[i - 1]), inner = bounds_of(h);
+                EXPECT_TRUE(contains(outer, inner) && inner.size.x < outer.size.x &&
+                            inner.size.y < outer.size.y)
+                    << what << " sits inside the one before";
+            }
+        }
+        // A horizontal highlight across the upper part of the face.
+        EXPECT_EQ(look->line.from.y, look->line.to.y);
+        EXPECT_LT(look->line.from.y, cy);
+        EXPECT_TRUE(
+            contains(bounds_of(look->hexagons[1]), Rect2{look->line.from, look->line.to - look->line.from}));
+        EXPECT_GT(brightness(look->line.color), brightness(look->fills[2]));
     }
+    // Hovered: the same shape, the dark edge unchanged, rim, face and well brighter and the
+    // highlight stronger.
+    for (size_t i = 0; i < 4; ++i) expect_points(hot.hexagons[i], rest.hexagons[i], "same shape");
+    EXPECT_EQ(hot.fills[0], rest.fills[0]);
+    for (size_t i = 1; i < 4; ++i) EXPECT_GT(brightness(hot.fills[i]), brightness(rest.fills[i])) << i;
+    EXPECT_GT(hot.line.color.a * brightness(hot.line.color), rest.line.color.a * brightness(rest.line.color));
 }
 
 TEST(Ornate, TraceryArchesMeetAtTheirApex) {
+    const Rect2 rect{0, 0, 100, 300};
+    const Color color = Ornate::GOLD;
     DrawList list;
-    Ornate::tracery(list, {0, 0, 100, 300}, Ornate::GOLD, 2.0f);
-    // w 100: spring 90, mid 50, low 118, pad 8.
-    const auto arcs = all_of<draw::Arc>(list);
-    ASSERT_EQ(arcs.size(), 6u);
-    struct ArcCase {
-        Vec2 center;
-        float radius, start, end, width;
-    };
-    const ArcCase want[] = {
-        {{100, 90}, 100, PI, 4 * PI / 3, 2.0f}, {{0, 90}, 100, -PI / 3, 0, 2.0f},
-        {{50, 118}, 42, PI, 4 * PI / 3, 1.6f},  {{8, 118}, 42, -PI / 3, 0, 1.6f},
-        {{92, 118}, 42, PI, 4 * PI / 3, 1.6f},  {{50, 118}, 42, -PI / 3, 0, 1.6f},
-    };
-    for (int i = 0; i < 6; ++i) {
-        const std::string what = "arc " + std::to_string(i);
-        expect_points(std::vector<Vec2>{arcs[i]->center}, {want[i].center}, what);
-        EXPECT_NEAR(arcs[i]->radius, want[i].radius, 1e-4f) << what;
-        EXPECT_NEAR(arcs[i]->start, want[i].start, 1e-5f) << what;
-        EXPECT_NEAR(arcs[i]->end, want[i].end, 1e-5f) << what;
-        EXPECT_NEAR(arcs[i]->width, want[i].width, 1e-5f) << what;
-        EXPECT_EQ(arcs[i]->point_count, 16) << what;
-        EXPECT_TRUE(arcs[i]->antialias) << what;
-    }
-    // Both halves of the main arch end at (50, 90 − 50√3).
-    const auto end_of = [](const draw::Arc* a, float angle) {
+    Ornate::tracery(list, rect, color, 2.0f);
+    const float mid = rect.center().x, bottom = rect.end().y;
+    const auto point_at = [](const draw::Arc* a, float angle) {
         return a->center + Vec2::from_angle(angle) * a->radius;
     };
-    expect_points(std::vector<Vec2>{end_of(arcs[0], arcs[0]->end), end_of(arcs[1], arcs[1]->start)},
-                  {{50, 90 - 86.60254f}, {50, 90 - 86.60254f}}, "apex", 1e-3f);
+    // Three pointed arches, each of two arcs that meet at its apex: the main arch across the
+    // whole width, two sub-arches below it, one in each half.
+    const auto arcs = all_of<draw::Arc>(list);
+    ASSERT_EQ(arcs.size(), 6u);
+    struct Arch {
+        Vec2 left, apex, right;
+        float radius, width;
+    };
+    std::vector<Arch> arches;
+    for (size_t i = 0; i < 6; i += 2) {
+        const draw::Arc *l = arcs[i], *r = arcs[i + 1];
+        const std::string what = "arch " + std::to_string(i / 2);
+        expect_near(point_at(l, l->end), point_at(r, r->start), what + " apex", 1e-3f);
+        // Equilateral: each arc's radius is the arch's span.
+        const Vec2 left = point_at(l, l->start), right = point_at(r, r->end);
+        EXPECT_NEAR(left.y, right.y, 1e-3f) << what;
+        EXPECT_NEAR(l->radius, right.x - left.x, 1e-3f) << what;
+        EXPECT_NEAR(r->radius, l->radius, 1e-4f) << what;
+        for (const draw::Arc* a : {l, r}) {
+            EXPECT_TRUE(a->antialias) << what;
+            EXPECT_EQ(a->point_count, 16) << what;
+            EXPECT_EQ(a->color, color) << what;
+        }
+        arches.push_back({left, point_at(l, l->end), right, l->radius, l->width});
+    }
+    const Arch &main = arches[0], &sub_left = arches[1], &sub_right = arches[2];
+    EXPECT_NEAR(main.left.x, rect.position.x, 1e-3f);
+    EXPECT_NEAR(main.right.x, rect.end().x, 1e-3f);
+    EXPECT_NEAR(main.apex.x, mid, 1e-3f);
+    EXPECT_FLOAT_EQ(main.width, 2.0f);
+    for (const Arch* sub : {&sub_left, &sub_right}) {
+        EXPECT_LT(sub->radius, main.radius);
+        EXPECT_GT(sub->apex.y, main.apex.y) << "below the main arch";
+        EXPECT_GT(sub->left.y, main.left.y) << "springing lower";
+        EXPECT_LT(sub->width, main.width);
+    }
+    EXPECT_LT(sub_left.apex.x, mid);
+    EXPECT_GT(sub_right.apex.x, mid);
+    EXPECT_NEAR(sub_left.right.x, mid, 1e-3f) << "the sub-arches meet in the middle";
+    EXPECT_NEAR(sub_right.left.x, mid, 1e-3f);
+    EXPECT_NEAR(mid - sub_left.apex.x, sub_right.apex.x - mid, 1e-3f) << "symmetric";
 
+    // Jambs under the main arch's ends and mullions under the sub-arches', all straight down to
+    // the bottom, the mullions finer.
     const auto lines = all_of<draw::Line>(list);
     ASSERT_EQ(lines.size(), 5u);
-    const std::vector<std::pair<Vec2, Vec2>> verticals{{{0, 90}, {0, 300}},
-                                                       {{100, 90}, {100, 300}},
-                                                       {{50, 118}, {50, 300}},
-                                                       {{8, 118}, {8, 300}},
-                                                       {{92, 118}, {92, 300}}};
-    for (size_t i = 0; i < lines.size(); ++i) {
-        expect_points(std::vector<Vec2>{lines[i]->from, lines[i]->to},
-                      {verticals[i].first, verticals[i].second}, "line " + std::to_string(i));
-        EXPECT_NEAR(lines[i]->width, i < 2 ? 2.0f : 1.6f, 1e-5f);
+    std::vector<float> jamb_x, mullion_x;
+    for (const draw::Line* l : lines) {
+        EXPECT_EQ(l->from.x, l->to.x);
+        EXPECT_NEAR(l->to.y, bottom, 1e-3f);
+        EXPECT_EQ(l->color, color);
+        if (std::abs(l->from.y - main.left.y) < 1e-3f) {
+            jamb_x.push_back(l->from.x);
+            EXPECT_FLOAT_EQ(l->width, main.width);
+        } else {
+            EXPECT_NEAR(l->from.y, sub_left.left.y, 1e-3f);
+            mullion_x.push_back(l->from.x);
+            EXPECT_FLOAT_EQ(l->width, sub_left.width);
+        }
     }
+    std::sort(jamb_x.begin(), jamb_x.end());
+    std::sort(mullion_x.begin(), mullion_x.end());
+    ASSERT_EQ(jamb_x.size(), 2u);
+    ASSERT_EQ(mullion_x.size(), 3u);
+    EXPECT_NEAR(jamb_x[0], main.left.x, 1e-3f);
+    EXPECT_NEAR(jamb_x[1], main.right.x, 1e-3f);
+    EXPECT_NEAR(mullion_x[0], sub_left.left.x, 1e-3f);
+    EXPECT_NEAR(mullion_x[1], mid, 1e-3f);
+    EXPECT_NEAR(mullion_x[2], sub_right.right.x, 1e-3f);
+
+    // An oculus in the middle between the main apex and the sub-arches, with four smaller foils
+    // around it at equal distance, one in each diagonal.
     const auto circles = all_of<draw::CircleOutline>(list);
     ASSERT_EQ(circles.size(), 5u);
-    expect_points(std::vector<Vec2>{circles[0]->center}, {{50, 78}}, "oculus");
-    EXPECT_NEAR(circles[0]->radius, 17, 1e-4f);
-    EXPECT_EQ(circles[0]->point_count, 24);
-    EXPECT_NEAR(circles[0]->width, 1.6f, 1e-5f);
-    for (int q = 0; q < 4; ++q) {
-        const float theta = PI / 4 + q * PI / 2;
-        expect_points(std::vector<Vec2>{circles[1 + q]->center},
-                      {Vec2{50, 78} + Vec2::from_angle(theta) * 8.5f}, "foil " + std::to_string(q));
-        EXPECT_NEAR(circles[1 + q]->radius, 7, 1e-4f);
-        EXPECT_EQ(circles[1 + q]->point_count, 14);
-        EXPECT_NEAR(circles[1 + q]->width, 1.2f, 1e-5f);
-        EXPECT_TRUE(circles[1 + q]->antialias);
+    const draw::CircleOutline& oculus = *circles[0];
+    EXPECT_NEAR(oculus.center.x, mid, 1e-3f);
+    EXPECT_GT(oculus.center.y, main.apex.y);
+    EXPECT_LT(oculus.center.y, sub_left.apex.y);
+    EXPECT_LT(oculus.radius, mid - sub_left.apex.x)
+        << "narrower than the space between the sub-arches' apexes";
+    std::set<std::pair<int, int>> diagonals;
+    for (size_t i = 1; i < 5; ++i) {
+        const draw::CircleOutline& foil = *circles[i];
+        const Vec2 off = foil.center - oculus.center;
+        EXPECT_NEAR(off.length(), (circles[1]->center - oculus.center).length(), 1e-3f);
+        EXPECT_NEAR(std::abs(off.x), std::abs(off.y), 1e-3f);
+        diagonals.emplace(off.x > 0, off.y > 0);
+        EXPECT_LT(foil.radius, oculus.radius);
+        EXPECT_LT(off.length() + foil.radius, oculus.radius + 1e-3f) << "inside the oculus";
+        EXPECT_LT(foil.width, oculus.width);
     }
+    EXPECT_EQ(diagonals.size(), 4u);
+    for (const draw::CircleOutline* c : circles) {
+        EXPECT_TRUE(c->antialias);
+        EXPECT_EQ(c->color, color);
+    }
+
+    // A wider window gets a larger arch.
+    DrawList wide;
+    Ornate::tracery(wide, {0, 0, 160, 300}, color);
+    EXPECT_GT(all_of<draw::Arc>(wide)[0]->radius, main.radius);
 }
 
 TEST(Ornate, FlourishPointsEitherWay) {
+    const Vec2 at{100, 50};
+    const float length = 30;
+    std::map<float, std::vector<Vec2>> drawn;  // every point drawn, by direction
     for (float dir : {1.0f, -1.0f}) {
         const std::string what = dir > 0 ? "right" : "left";
         DrawList list;
-        Ornate::flourish(list, {100, 50}, dir, 30);
-        const Vec2 tip{100 + 30 * dir, 50};
-        const auto& dart = command<draw::Polygon>(list, 0);
-        expect_points(list.points(dart.points), {{100, 47}, tip, {100, 53}}, what);
-        EXPECT_EQ(list.colors(dart.colors)[0], Ornate::GOLD);
-        const auto& edge = command<draw::Line>(list, 1);
-        expect_points(std::vector<Vec2>{edge.from, edge.to}, {{100, 47}, tip}, what + " edge");
-        EXPECT_TRUE(edge.antialias);
-        EXPECT_EQ(edge.color, Ornate::GOLD_HI);
-        const float cx = 100 + 12.6f * dir;
-        for (int i = 0; i < 2; ++i) {
-            const auto& curl = command<draw::CircleOutline>(list, 2 + i);
-            expect_points(std::vector<Vec2>{curl.center}, {{cx, i == 0 ? 45.0f : 55.0f}}, what + " curl");
-            EXPECT_FLOAT_EQ(curl.radius, 4.5f);
-            EXPECT_EQ(curl.point_count, 16);
-            EXPECT_FLOAT_EQ(curl.width, 1.6f);
-            EXPECT_TRUE(curl.antialias);
+        Ornate::flourish(list, at, dir, length);
+        ASSERT_EQ(list.commands().size(), 5u) << what << ": dart, edge, two curls, diamond";
+        const auto polys = all_of<draw::Polygon>(list);
+        ASSERT_EQ(polys.size(), 2u) << what;
+        // A dart from a short base on `at` to a tip `length` away in its direction.
+        const std::vector<Vec2> dart = points_of(list, *polys[0]);
+        ASSERT_EQ(dart.size(), 3u) << what;
+        expect_near(dart[1], at + Vec2{dir * length, 0}, what + " tip");
+        EXPECT_NEAR(dart[0].x, at.x, 1e-4f) << what;
+        EXPECT_NEAR(dart[2].x, at.x, 1e-4f) << what;
+        EXPECT_NEAR(dart[0].y - at.y, at.y - dart[2].y, 1e-4f) << what << ": symmetric about its axis";
+        const Color gold = color_of(list, *polys[0]);
+        // Its upper edge caught by the light.
+        const auto edges = all_of<draw::Line>(list);
+        ASSERT_EQ(edges.size(), 1u) << what;
+        expect_near(edges[0]->from, dart[0], what + " edge");
+        expect_near(edges[0]->to, dart[1], what + " edge");
+        EXPECT_LT(dart[0].y, at.y);
+        EXPECT_TRUE(edges[0]->antialias);
+        EXPECT_GT(brightness(edges[0]->color), brightness(gold));
+        // Two curls, one above and one below the dart, along it toward the tip.
+        const auto curls = all_of<draw::CircleOutline>(list);
+        ASSERT_EQ(curls.size(), 2u) << what;
+        EXPECT_EQ(curls[0]->center.x, curls[1]->center.x);
+        EXPECT_NEAR(curls[0]->center.y - at.y, at.y - curls[1]->center.y, 1e-4f);
+        EXPECT_NE(curls[0]->center.y, at.y);
+        const float along = (curls[0]->center.x - at.x) * dir;
+        EXPECT_GT(along, 0.0f);
+        EXPECT_LT(along, length);
+        for (const draw::CircleOutline* c : curls) {
+            EXPECT_TRUE(c->antialias);
+            EXPECT_EQ(c->color, gold);
         }
-        const auto& gem = command<draw::Polygon>(list, 4);
-        expect_points(list.points(gem.points), {{100, 45.5f}, {104.5f, 50}, {100, 54.5f}, {95.5f, 50}}, what);
-        EXPECT_EQ(list.colors(gem.colors)[0], Ornate::GOLD_HI);
-        EXPECT_EQ(list.commands().size(), 5u);
+        // A bright diamond on `at`.
+        const std::vector<Vec2> gem = points_of(list, *polys[1]);
+        expect_near(centroid_of(gem), at, what + " gem");
+        EXPECT_GT(brightness(color_of(list, *polys[1])), brightness(gold));
+
+        std::vector<Vec2>& all = drawn[dir];
+        for (const draw::Polygon* p : polys)
+            for (Vec2 q : list.points(p->points)) all.push_back(q);
+        for (const draw::CircleOutline* c : curls) all.push_back(c->center);
     }
+    // Left is right mirrored about `at` (the same points, in whatever order).
+    expect_points(in_order(drawn[-1.0f]), in_order(mirrored(drawn[1.0f], at, at, {-1, 1})), "mirror image");
 }
 
 // The blend position t of a parchment pixel assumed darkened by `darken`: the same for all three

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/control_test_util.h"
+#include "support/color_checks.h"
 
 namespace {
 
@@ -13,13 +14,7 @@ using engine::Color;
 using engine::Side;
 using engine::StyleBoxFlat;
 namespace UI = game::UI;
-
-void expect_color(Color got, Color want, const std::string& what) {
-    EXPECT_NEAR(got.r, want.r, 1e-6f) << what;
-    EXPECT_NEAR(got.g, want.g, 1e-6f) << what;
-    EXPECT_NEAR(got.b, want.b, 1e-6f) << what;
-    EXPECT_NEAR(got.a, want.a, 1e-6f) << what;
-}
+using test_support::expect_color;
 
 struct BoxWant {
     Color bg;

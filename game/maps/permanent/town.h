@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/dungeon/feature.h"
 #include "game/maps/map_def.h"
 
 namespace game {
@@ -26,9 +27,10 @@ public:
     void populate(MapScene& main) const override;
 
     static int spawn_slot(std::string_view username);
-    // The centre of the cell of the first feature of `kind`; without one, the error
-    // "the town has no %s" and the centre of the spawn room's centre cell.
-    static glm::vec3 spot_of(const DungeonMap& map, std::string_view kind);
+    // The centre of the cell of the first feature of `kind` (a kind that stands on one cell:
+    // portal, vendor, talker, junkyard, fisherman, campfire, storage chest); without one, the
+    // error "the town has no %s" and the centre of the spawn room's centre cell.
+    static glm::vec3 spot_of(const DungeonMap& map, FeatureKind kind);
     // The `row` of the first "shore" feature; without one (or without a numeric row), the error
     // "the town has no shore" and the map's row count.
     static double shore_row(const DungeonMap& map);

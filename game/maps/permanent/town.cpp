@@ -1,5 +1,6 @@
-#include "game/town/town_def.h"
+#include "game/maps/permanent/town.h"
 
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -12,35 +13,22 @@
 
 namespace game {
 
-namespace json = engine::json;
-
 namespace {
 
-Json rgb(double r, double g, double b) {
-    return Json::array({r, g, b});
-}
+using K = PaletteKey;
 
 PaletteRef make_palette() {
-    Palette own = Palette::object();
-    own["ground_tint"] = rgb(0.82, 0.8, 0.78);
-    own["lantern_light"] = rgb(1.0, 0.72, 0.38);
-    own["ritual_light"] = rgb(1.0, 0.72, 0.38);
-    own["water_shallow"] = rgb(0.1, 0.26, 0.3);
-    own["water_deep"] = rgb(0.012, 0.04, 0.08);
-    own["foam"] = rgb(0.56, 0.62, 0.7);
+    const Palette own{
+        {K::GROUND_TINT, rgb(0.82, 0.8, 0.78)},  {K::LANTERN_LIGHT, rgb(1.0, 0.72, 0.38)},
+        {K::RITUAL_LIGHT, rgb(1.0, 0.72, 0.38)}, {K::WATER_SHALLOW, rgb(0.1, 0.26, 0.3)},
+        {K::WATER_DEEP, rgb(0.012, 0.04, 0.08)}, {K::FOAM, rgb(0.56, 0.62, 0.7)},
+    };
     return std::make_shared<const Palette>(Palettes::base_first(*MapLighting::NIGHT(), own));
 }
 
 glm::vec3 spawn_room_center(const DungeonMap& map) {
     if (map.rooms.empty()) return glm::vec3(0.0f);
     return DungeonMap::tile_center(DungeonMap::room_center(map.rooms.front()));
-}
-
-const Json* first_feature(const DungeonMap& map, std::string_view kind) {
-    for (const Json& f : map.features) {
-        if (json::get_string(f, "kind") == kind) return &f;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -72,17 +60,20 @@ glm::vec3 TownDef::spawn_point(const DungeonMap& map, const std::string& usernam
 
 void TownDef::populate(MapScene& /*main*/) const {}
 
-glm::vec3 TownDef::spot_of(const DungeonMap& map, std::string_view kind) {
-    if (const Json* f = first_feature(map, kind))
-        return DungeonMap::tile_center(to_cell(json::member(*f, "cell")));
-    const std::string name(kind);
+glm::vec3 TownDef::spot_of(const DungeonMap& map, FeatureKind kind) {
+    if (const Feature* f = first_feature(map.features, kind)) {
+        const SpotFeature* spot = f->get<SpotFeature>();
+        assert(spot && "spot_of takes the kinds that stand on one cell");
+        if (spot) return DungeonMap::tile_center(spot->cell);
+    }
+    const std::string name(feature_kind_name(kind));
     engine::log::error(engine::strformat("the town has no %s", name.c_str()));
     return spawn_room_center(map);
 }
 
 double TownDef::shore_row(const DungeonMap& map) {
-    if (const Json* f = first_feature(map, "shore")) {
-        if (auto row = json::to_real(json::member(*f, "row"))) return *row;
+    if (const Feature* f = first_feature(map.features, FeatureKind::SHORE)) {
+        if (const auto row = f->get<ShoreFeature>()->row) return *row;
     }
     engine::log::error("the town has no shore");
     return map.rows();
