@@ -13,6 +13,7 @@
 #include "arena.h"
 #include "enemy_models.h"
 #include "engine/core/log.h"
+#include "engine/io/resources.h"
 #include "engine/render/model.h"
 #include "engine/render/skeleton.h"
 #include "engine/render/standard_material.h"
@@ -413,6 +414,76 @@ TEST_F(EnemiesBodies, AMissingModelOrClipLeavesTheEnemyPlayingStandIns) {
     frame(0.1, z.position() + glm::vec3(0.5f, 0, 0));
     EXPECT_EQ(z.anim->current_clip(), "Punch");
     EXPECT_GT(z.anim->position(), 0.0);
+}
+
+// The generated model files, as the game reads them from the build's resource folder.
+class EnemiesGeneratedBodies : public Arena {
+protected:
+    void SetUp() override {
+        Arena::SetUp();
+        ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
+        engine::install_model_material_factory();
+        enemies->model_source = game::Enemies().model_source;
+    }
+    // Pinning edits the cached files' clips; later readers get the files afresh.
+    void TearDown() override {
+        engine::Model::clear_cache();
+        engine::set_model_material_factory(nullptr);
+    }
+};
+
+TEST_F(EnemiesGeneratedBodies, EveryVariantWearsItsModelWithItsClipsAndTheSkeletonsHipsStayPut) {
+    engine::LogCapture log;
+    std::vector<game::PlacedEnemy> placed;
+    for (const game::EnemyVariant& v : game::EnemyKinds::VARIANTS) {
+        placed.push_back({{static_cast<int>(placed.size()) * 2 + 2, 4},
+                          std::string(v.id),
+                          static_cast<int>(placed.size())});
+    }
+    enemies->spawn(placed);
+    EXPECT_FALSE(log.contains("lacks the clips"));
+    for (const auto& e : enemies->all) {
+        SCOPED_TRACE(std::string(e->name));
+        engine::ModelInstance* model = dynamic_cast<engine::ModelInstance*>(e->node->child(0));
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(e->anim.get(), model->animation_player());
+        EXPECT_TRUE(e->anim->has_clip(e->clip_idle) && e->anim->has_clip(e->clip_run) &&
+                    e->anim->has_clip(e->clip_attack));
+        EXPECT_GT(e->body_height, 0.5f * static_cast<float>(e->scale));
+    }
+
+    const Enemy& skeleton = *enemies->all[0];
+    const engine::Skeleton* bones = dynamic_cast<engine::ModelInstance*>(skeleton.node->child(0))->skeleton();
+    ASSERT_NE(bones, nullptr);
+    const auto rest = bones->bone_rest_position("mixamorig_Hips");
+    ASSERT_TRUE(rest.has_value());
+    int pinned = 0;
+    for (const std::string_view clip : {skeleton.clip_idle, skeleton.clip_run, skeleton.clip_attack}) {
+        for (const engine::PositionTrack& track : skeleton.anim->position_tracks(clip)) {
+            if (!track.target.ends_with("mixamorig_Hips")) continue;
+            ++pinned;
+            for (const glm::vec3& key : track.values) {
+                EXPECT_FLOAT_EQ(key.x, rest->x) << clip;
+                EXPECT_FLOAT_EQ(key.z, rest->z) << clip;
+            }
+        }
+    }
+    EXPECT_GE(pinned, 2);
+
+    const Enemy& zombie = *enemies->all.back();
+    engine::ModelInstance* body = dynamic_cast<engine::ModelInstance*>(zombie.node->child(0));
+    bool skin = false;
+    for (engine::MeshInstance3D* mesh : body->mesh_instances()) {
+        for (size_t s = 0; s < mesh->surface_count(); ++s) {
+            if (body->surface_material_name(*mesh, s) != "Skin") continue;
+            const auto own =
+                std::dynamic_pointer_cast<engine::StandardMaterial>(mesh->surface_override_material(s));
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(own->albedo_color, (engine::Color{0.36f, 0.5f, 0.3f}));
+            skin = true;
+        }
+    }
+    EXPECT_TRUE(skin);
 }
 
 }  // namespace
