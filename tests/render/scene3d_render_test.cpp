@@ -20,7 +20,6 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_instance.h"
 #include "engine/render/model.h"
-#include "engine/render/model_test_glb.h"
 #include "engine/render/multimesh.h"
 #include "engine/render/primitives.h"
 #include "engine/render/renderer3d.h"
@@ -30,6 +29,7 @@
 #include "engine/render/world3d.h"
 #include "render/render_harness.h"
 #include "support/color_checks.h"
+#include "support/model_test_glb.h"
 
 namespace {
 

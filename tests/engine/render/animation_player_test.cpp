@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/render/model.h"
-#include "model_test_glb.h"
+#include "support/model_test_glb.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/render/gltf_loader.h"
 #include "engine/render/model.h"
 #include "engine/render/standard_material.h"
-#include "model_test_glb.h"
+#include "support/model_test_glb.h"
 #include "support/temp_dir.h"
 
 namespace {
