@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 Node::Node(std::string name) : _name(std::move(name)) {
@@ -16,13 +18,19 @@ Node::~Node() {
     _life_owner.reset();
 }
 
-Node* Node::add_child(std::unique_ptr<Node> child) {
-    if (!child) return nullptr;
+bool Node::_can_adopt(const Node* child) const {
+    if (!child) return false;
+    const bool orphan = child->_parent == nullptr;
+    const bool no_cycle = child != this && !child->is_ancestor_of(this);
+    ENGINE_ASSERT(orphan, "the child already has a parent");
+    ENGINE_ASSERT(no_cycle, "a node cannot hold its own ancestor");
+    return orphan && no_cycle;
+}
+
+Node* Node::add_child(std::unique_ptr<Node>&& child) {
+    // Refused children stay with the caller: the pointer is not ours to destroy.
+    if (!_can_adopt(child.get())) return nullptr;
     Node* raw = child.get();
-    if (raw->_parent) {
-        // Already owned elsewhere: refuse rather than double-own.
-        return nullptr;
-    }
     raw->_parent = this;
     _children.push_back(std::move(child));
     if (_tree) raw->_propagate_enter(_tree);

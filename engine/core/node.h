@@ -55,10 +55,14 @@ public:
     SceneTree* tree() const { return _tree; }
     bool is_inside_tree() const { return _tree != nullptr; }
 
-    // Takes ownership. Returns the child for convenience.
-    Node* add_child(std::unique_ptr<Node> child);
+    // Takes ownership and returns the child. A child that already has a parent, or that holds
+    // this node in its own subtree, is misuse: it trips the debug assertion, and otherwise the
+    // call returns null and leaves `child` with the caller untouched (never destroyed: its
+    // parent still owns it).
+    Node* add_child(std::unique_ptr<Node>&& child);
     template <class T>
-    T* add_child(std::unique_ptr<T> child) {
+    T* add_child(std::unique_ptr<T>&& child) {
+        if (!_can_adopt(child.get())) return nullptr;
         T* raw = child.get();
         add_child(std::unique_ptr<Node>(std::move(child)));
         return raw;
@@ -120,6 +124,8 @@ protected:
 
 private:
     friend class SceneTree;
+    // Whether `child` may become a child of this node (null may not, silently).
+    bool _can_adopt(const Node* child) const;
     void _propagate_enter(SceneTree* tree);
     void _propagate_exit();
     void _destroy_children();
