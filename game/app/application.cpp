@@ -97,43 +97,54 @@ struct FrameHooks {
 }  // namespace
 
 int run_application(int argc, char** argv) {
-    engine::install_platform(engine::PlatformInfo::from_command_line(argc, argv));
-    engine::files::set_app_name("hollowquince");
-    if (!engine::resources::init(packaged_dir())) engine::log::warn("packaged resources are unavailable");
-    const std::optional<int> frame_limit = frames_arg(engine::platform().args);
-    // Models loaded headless get their materials too (the 3D renderer needs no context for it).
-    engine::install_model_material_factory();
+    // Start-up order of the process-wide services (each installed for the whole run and
+    // removed in the reverse order when it ends):
+    //   1. platform info, from the command line (everything below may read it);
+    //   2. the user data folder, named after the program;
+    //   3. packaged resources (a downloaded pack mounts over them before any screen loads);
+    //   4. audio buses, then the window as the display (headless: a recording display), then
+    //      input: the settings apply their volumes, window mode and vsync to these;
+    //   5. settings (they decide touch emulation from the platform info), game state, session
+    //      (signed out), party (its link waits for a token).
+    engine::PlatformInfo platform_info = engine::PlatformInfo::from_command_line(argc, argv);
+    engine::ScopedService<engine::PlatformInfo> platform_scope(platform_info);
+    engine::DataFolder data_folder("hollowquince");
+    engine::ScopedService<engine::DataFolder> data_folder_scope(data_folder);
+    engine::Resources packaged;
+    engine::ScopedService<engine::Resources> resources_scope(packaged);
+    if (!packaged.init(packaged_dir())) engine::log::warn("packaged resources are unavailable");
+    const std::optional<int> frame_limit = frames_arg(platform_info.args);
 
-    // The window and the audio buses go in before the settings start, so the saved window
-    // mode, vsync and volumes apply to them.
     engine::AudioBuses audio_buses;
-    engine::install_audio(&audio_buses);
+    engine::ScopedService<engine::AudioServer> audio_scope(audio_buses);
     std::unique_ptr<engine::SdlWindow> window;
-    if (!engine::platform().headless) {
+    if (!platform_info.headless) {
         window = engine::SdlWindow::create(engine::WindowOptions{});
         if (!window) {
             engine::log::warn("client: no window could be opened; running headless");
-            engine::PlatformInfo info = engine::platform();
-            info.headless = true;
-            engine::install_platform(std::move(info));
+            platform_info.headless = true;
         }
     }
+    engine::RecordingDisplay headless_display;
+    engine::ScopedService<engine::DisplayServer> display_scope(
+        window ? static_cast<engine::DisplayServer&>(*window) : headless_display);
     if (window) {
-        engine::install_display(window.get());
         engine::init_sdl_input();
         window->add_event_hook(engine::handle_sdl_event);
         // The settings decide touch emulation from this, so it is known before they start.
-        engine::PlatformInfo info = engine::platform();
-        info.has_touchscreen = engine::input().has_touchscreen();
-        engine::install_platform(std::move(info));
+        platform_info.has_touchscreen = engine::input().has_touchscreen();
     }
 
-    // Start-up order: settings before anything that reads them; the session starts signed
-    // out; the party's link waits for a token.
+    Settings settings_service;
+    engine::ScopedService<Settings> settings_scope(settings_service);
+    GameState game_state_service;
+    engine::ScopedService<GameState> game_state_scope(game_state_service);
+    Session session_service;
+    engine::ScopedService<Session> session_scope(session_service);
+    Party party_service;
+    engine::ScopedService<Party> party_scope(party_service);
     settings().start();
     game_state().load();
-    session();
-    party();
 
     {
         FrameHooks hooks;
@@ -200,11 +211,7 @@ int run_application(int argc, char** argv) {
     }
     engine::ShaderProgram::clear_cache();
     engine::gl::flush_deletes();
-    engine::install_display(nullptr);
-    engine::install_audio(nullptr);
     if (window) engine::shutdown_sdl_input();
-    window.reset();
-    engine::resources::shutdown();
     return 0;
 }
 

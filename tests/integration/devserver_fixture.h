@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,7 +28,8 @@ protected:
     TempDir dir{"devserver-it"};
     std::unique_ptr<devserver::Backend> backend;
     std::unique_ptr<devserver::HttpServer> server;
-    engine::PlatformInfo previous_platform;
+    engine::PlatformInfo platform;
+    std::optional<engine::ScopedService<engine::PlatformInfo>> platform_slot;
     game::Session session;
     game::Party party;
     engine::ScopedService<game::Session> session_slot{session};
@@ -46,13 +48,12 @@ protected:
         server = std::make_unique<devserver::HttpServer>(*backend);
         ASSERT_TRUE(server->start(0));
         server->run_in_thread();
-        engine::PlatformInfo info;
-        info.args = {"--backend-url=http://127.0.0.1:" + std::to_string(server->port()) + "/"};
-        previous_platform = engine::install_platform(info);
+        platform.args = {"--backend-url=http://127.0.0.1:" + std::to_string(server->port()) + "/"};
+        platform_slot.emplace(platform);
         screen = tree.root()->emplace_child<engine::Node>("screen");
     }
     void TearDown() override {
-        engine::install_platform(previous_platform);
+        platform_slot.reset();
         server->stop();
     }
 
