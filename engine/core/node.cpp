@@ -179,6 +179,11 @@ void collect(Node* node, std::vector<Handle<Node>>& out) {
 }  // namespace
 
 void SceneTree::process_frame(double delta, double real_delta) {
+    step(delta, real_delta);
+    flush_end_of_frame();
+}
+
+void SceneTree::step(double delta, double real_delta) {
     _last_delta = delta;
     _last_real_delta = real_delta;
     ++_frame;
@@ -192,7 +197,6 @@ void SceneTree::process_frame(double delta, double real_delta) {
         node->_process(delta);
     }
     _walk.clear();
-    flush_end_of_frame();
 }
 
 void SceneTree::flush_end_of_frame() {

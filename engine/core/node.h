@@ -158,11 +158,12 @@ public:
     bool paused() const { return _paused; }
     void set_paused(bool paused) { _paused = paused; }
 
-    // One frame: steps every node that can process (pre-order, parents first), then runs the
-    // deferred calls and frees. `delta` is what the game sees; `real_delta` the wall time
-    // since the previous frame (timeouts count that).
+    // One frame: step(), then the deferred calls and frees (flush_end_of_frame).
     void process_frame(double delta, double real_delta);
     void process_frame(double delta) { process_frame(delta, delta); }
+    // Steps every node that can process (pre-order, parents first). `delta` is what the game
+    // sees; `real_delta` the wall time since the previous frame (timeouts count that).
+    void step(double delta, double real_delta);
     // Runs deferred calls and queued frees now (also at the end of each frame).
     void flush_end_of_frame();
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/core/app_info.h"
 #include "engine/core/log.h"
 
 namespace engine::net {
@@ -27,8 +28,6 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
-
-constexpr const char* USER_AGENT = "hollowquince-client";
 
 // ---- URLs and headers -------------------------------------------------------------------------
 
@@ -461,7 +460,7 @@ void send(Node* owner, HttpRequestSpec spec, HttpDone done) {
 
     bhttp::request<bhttp::string_body> request{verb, url->target, 11};
     request.set(bhttp::field::host, url->host_header);
-    request.set(bhttp::field::user_agent, USER_AGENT);
+    request.set(bhttp::field::user_agent, app_info().user_agent);
     for (const auto& [name, value] : spec.headers) {
         if (!is_valid_header(name, value)) return fail_now(done, "malformed header");
         request.set(name, value);

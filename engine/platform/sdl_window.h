@@ -16,7 +16,7 @@ struct SDL_Window;
 namespace engine {
 
 struct WindowOptions {
-    std::string title = "hollowquince";
+    std::string title;  // the application names it
     Size2i size{1280, 720};
     bool hidden = false;  // tests render into a window that is never shown
     bool resizable = true;

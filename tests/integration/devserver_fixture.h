@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/app/frame_runner.h"
 #include "engine/core/node.h"
 #include "engine/core/platform.h"
 #include "engine/core/service.h"
@@ -35,6 +36,7 @@ protected:
     engine::ScopedService<game::Session> session_slot{session};
     engine::ScopedService<game::Party> party_slot{party};
     engine::SceneTree tree;
+    engine::FrameRunner runner{tree, nullptr};
     engine::Node* screen = nullptr;
 
     // Options of the backend; a subclass adds users or a seed.
@@ -67,8 +69,7 @@ protected:
         return true;
     }
     void step_frame() {
-        engine::net::poll();
-        tree.process_frame(0.016, 0.016);
+        runner.frame(0.016);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 

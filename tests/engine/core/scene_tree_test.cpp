@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/assert.h"
-#include "engine/core/frame_loop.h"
 #include "engine/core/node.h"
 
 namespace {
@@ -252,29 +251,6 @@ TEST(NodeAdoptionDeathTest, AChildWithAParentTripsTheCheck) {
             inner->add_child(std::move(top));
         },
         "check failed: no_cycle");
-}
-
-TEST(FrameLoop, CapsTheDeltaAndRunsHooksFirst) {
-    struct Step : Node {
-        std::vector<double> deltas;
-        void _process(double d) override { deltas.push_back(d); }
-    };
-    SceneTree tree;
-    auto* step = tree.root()->emplace_child<Step>();
-    engine::FrameLoop loop(tree);
-    std::vector<std::string> order;
-    loop.add_poll_hook([&] { order.push_back("input"); });
-    loop.add_poll_hook([&] { order.push_back("net"); });
-    const struct {
-        double elapsed;
-        double expected;
-    } cases[] = {{0.016, 0.016}, {5.0, 0.1}, {0.1, 0.1}, {-1.0, 0.0}, {std::nan(""), 0.0}};
-    for (const auto& c : cases) EXPECT_EQ(loop.step(c.elapsed), c.expected) << c.elapsed;
-    ASSERT_EQ(step->deltas.size(), std::size(cases));
-    EXPECT_EQ(step->deltas[1], 0.1);
-    EXPECT_EQ(tree.last_real_delta(), 0.0);  // NaN never reaches timers
-    EXPECT_EQ(order.size(), 2 * std::size(cases));
-    EXPECT_EQ(order[0], "input");
 }
 
 }  // namespace
