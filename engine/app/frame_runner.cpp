@@ -64,8 +64,7 @@ double FrameRunner::cap_delta(double elapsed) {
     return elapsed > MAX_DELTA ? MAX_DELTA : elapsed;
 }
 
-FrameRunner::FrameRunner(SceneTree& tree, SdlWindow* window)
-    : _tree(tree), _window(window), _labels(std::make_unique<Label3DRenderer>()) {
+FrameRunner::FrameRunner(SceneTree& tree, SdlWindow* window) : _tree(tree), _window(window) {
     if (_window) _canvas_renderer = std::make_unique<CanvasRenderer>();
 }
 
@@ -105,7 +104,13 @@ bool FrameRunner::frame(double elapsed) {
     _enter(FramePhase::LAYOUT);
     const Size2i size = frame_size();
     set_ui_viewport_size({static_cast<float>(size.w), static_cast<float>(size.h)});
-    gui().update_layout();
+    if (gui().tree() == &_tree) {
+        gui().update_layout();
+    } else {
+        // A tree the GUI is not attached to (a test's) is still laid out, all of it after a resize.
+        Gui::layout_tree(*_tree.root(), !(size == _laid_size));
+    }
+    _laid_size = size;
 
     _enter(FramePhase::OFFSCREEN);
     OffscreenView3D::render_pending_views();
@@ -117,6 +122,8 @@ bool FrameRunner::frame(double elapsed) {
     }
     _drew_world = _world != nullptr;
     if (_world) {
+        // Made with the first world: its program loads from the resources mounted by then.
+        if (!_labels) _labels = std::make_unique<Label3DRenderer>();
         _renderer.render(*_world, size, 0);
         _labels->render(*_world, size, 0);
         render_counters().add_render_stats(_renderer.stats());

@@ -8,7 +8,8 @@
 //   STEP          the scene tree steps with the capped delta (pausable nodes skip while paused)
 //   END_OF_FRAME  deferred calls and frees (a screen change among them)
 //   GUI           the GUI's timers (tooltips)
-//   LAYOUT        controls lay out against the drawable size (headless: the display's size)
+//   LAYOUT        controls lay out against the drawable size (headless: the display's size),
+//                 through the GUI when it is attached to this tree
 //   OFFSCREEN     offscreen 3D views that asked for a picture render into their textures
 //   WORLD_3D      the frame is cleared; the main 3D world, when one is set, is drawn through its
 //                 camera, then its 3D labels over it
@@ -144,6 +145,7 @@ private:
     bool _quit = false;
     bool _drew_world = false;
     bool _capture_next = false;
+    Size2i _laid_size;
     Image _captured;
     uint64_t _frames = 0;
     std::function<void(FramePhase)> _observer;

@@ -23,7 +23,7 @@
 #include "game/dungeon/map_view.h"
 #include "game/vfx/vfx.h"
 #include "game/world/camera_rig.h"
-#include "render/render_harness.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -38,10 +38,13 @@ float luminance(Color c) {
     return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 }
 
-TEST(PortalRender, ExitPortalOnAFloorBesideABoneShatter) {
-    RenderHarness h(W, H);
-    if (!h.ok()) GTEST_SKIP() << h.skip_reason();
-    ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
+class PortalRender : public engine::test::RenderFixture {
+protected:
+    PortalRender() : RenderFixture(W, H) {}
+};
+
+TEST_F(PortalRender, ExitPortalOnAFloorBesideABoneShatter) {
+    RenderHarness& h = *harness;
     engine::seed_global_rng(5);
 
     engine::Node3D root("Root");
