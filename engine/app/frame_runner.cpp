@@ -141,8 +141,10 @@ bool FrameRunner::frame(double elapsed) {
     if (_window) {
         if (_capture_next) _captured = capture();
         gl::flush_deletes();
+        const Steady::time_point before_swap = Steady::now();
         _window->swap();
         if (_finish_each_frame) gl::finish();
+        _present_seconds = std::chrono::duration<double>(Steady::now() - before_swap).count();
     }
     _capture_next = false;
     render_counters().end_frame(real, _tree.node_count());
@@ -178,7 +180,18 @@ uint64_t FrameRunner::run(uint64_t max_frames) {
 }
 
 void FrameRunner::_pace(FrameClock& clock, double frame_start) {
-    if (!_window) clock.sleep_until(frame_start + HEADLESS_PERIOD);
+    if (_window) {
+        if (!_refresh_read_at || _frames - *_refresh_read_at >= REFRESH_CHECK_FRAMES) {
+            _pacer.set_period(FramePacer::period_for(_window->refresh_rate()));
+            _refresh_read_at = _frames;
+        }
+        _pacer.set_vsync_requested(_window->vsync() != VSync::OFF);
+        _pacer.presented(_present_seconds);
+    } else {
+        _pacer.set_period(HEADLESS_PERIOD);
+        _pacer.set_vsync_requested(false);
+    }
+    _pacer.pace(clock, frame_start);
 }
 
 Image FrameRunner::capture_frame(double elapsed) {

@@ -15,14 +15,17 @@
 //                 camera, then its 3D labels over it
 //   CANVAS        the 2D canvas of every layer is built and drawn over the 3D picture
 //   PRESENT       the frame is shown (a scripted run also waits for the GPU)
-//   PACING        run() only: the wait for the next frame
+//   PACING        run() only: the wait for the next frame (frame_pacer.h): the display's
+//                 refresh period unless vsync is in effect; headless, 60 frames a second
 //
 // Headless (no window) the frame runs everything but GL: the canvas is still built, renderers
 // skip their GL work, nothing is presented.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "engine/app/frame_pacer.h"
 #include "engine/core/node.h"
 #include "engine/gfx/image.h"
 #include "engine/math/color.h"
@@ -75,6 +78,8 @@ public:
     static constexpr double MAX_DELTA = 0.1;
     // Headless frames are paced like a display's, so timeouts and replies see real time pass.
     static constexpr double HEADLESS_PERIOD = 1.0 / 60.0;
+    // How often, in frames, the window's refresh rate is read again (it may change displays).
+    static constexpr uint64_t REFRESH_CHECK_FRAMES = 120;
 
     // The delta the tree steps with for `elapsed` wall-clock seconds: capped at MAX_DELTA,
     // 0 for a negative or non-finite elapsed time.
@@ -92,7 +97,8 @@ public:
     // `count` frames of `elapsed_seconds` each (tests); returns how many ran.
     int run_frames(int count, double elapsed_seconds);
     // Frames on `clock`'s time until quitting or `max_frames` have run (0: no limit), with the
-    // elapsed time measured and each frame paced; the first frame sees 0 s. Returns how many ran.
+    // elapsed time measured and each frame paced (see PACING); the first frame sees 0 s. Returns
+    // how many ran.
     uint64_t run(uint64_t max_frames, FrameClock& clock);
     uint64_t run(uint64_t max_frames);
 
@@ -124,6 +130,7 @@ public:
     SdlWindow* window() const { return _window; }
     bool headless() const { return _window == nullptr; }
     uint64_t frames() const { return _frames; }
+    const FramePacer& pacer() const { return _pacer; }
     // The canvas as the last frame built it.
     const CanvasTessellator& canvas() const { return _canvas; }
 
@@ -146,6 +153,9 @@ private:
     bool _drew_world = false;
     bool _capture_next = false;
     Size2i _laid_size;
+    FramePacer _pacer;
+    double _present_seconds = 0.0;  // the last present's swap (and wait), for the pacer
+    std::optional<uint64_t> _refresh_read_at;
     Image _captured;
     uint64_t _frames = 0;
     std::function<void(FramePhase)> _observer;

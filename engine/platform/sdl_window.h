@@ -55,6 +55,8 @@ public:
 
     // The framebuffer size in pixels (larger than window_size on high-density screens).
     Size2i drawable_size() const;
+    // The refresh rate of the display the window is on, in Hz; 0 when SDL does not know it.
+    int refresh_rate() const;
     void swap();
     void make_current();
 
