@@ -29,7 +29,7 @@ struct PlatformInfo {
 const PlatformInfo& platform();
 
 constexpr bool is_debug_build() {
-#ifdef HOLLOWQUINCE_DEBUG_BUILD
+#ifdef ENGINE_DEBUG_BUILD
     return true;
 #else
     return false;
