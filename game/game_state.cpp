@@ -40,8 +40,5 @@ void GameState::_save() const {
 GameState& game_state() {
     return engine::ServiceSlot<GameState>::get();
 }
-void install_game_state(GameState* instance) {
-    engine::ServiceSlot<GameState>::install(instance);
-}
 
 }  // namespace game

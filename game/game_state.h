@@ -3,6 +3,8 @@
 // completed. It belongs to the installation, not to the signed-in user.
 #include <string_view>
 
+#include "engine/core/service.h"
+
 namespace game {
 
 class GameState {
@@ -21,8 +23,7 @@ private:
     void _save() const;
 };
 
-// The process-wide instance; tests install a fresh one (null restores the default).
+// The process-wide instance (ServiceSlot<GameState>); tests install a fresh one.
 GameState& game_state();
-void install_game_state(GameState* instance);
 
 }  // namespace game

@@ -265,8 +265,5 @@ void Settings::set_debug_unlock_all(bool value) {
 Settings& settings() {
     return engine::ServiceSlot<Settings>::get();
 }
-void install_settings(Settings* instance) {
-    engine::ServiceSlot<Settings>::install(instance);
-}
 
 }  // namespace game

@@ -75,8 +75,7 @@ private:
     void _save() const;
 };
 
-// The process-wide instance; tests install a fresh one (null restores the default).
+// The process-wide instance (ServiceSlot<Settings>); tests install a fresh one.
 Settings& settings();
-void install_settings(Settings* instance);
 
 }  // namespace game

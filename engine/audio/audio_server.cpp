@@ -6,21 +6,9 @@ namespace engine {
 
 AudioServer::~AudioServer() = default;
 
-namespace {
-AudioServer*& installed_audio() {
-    static AudioServer* server = nullptr;
-    return server;
-}
-}  // namespace
-
 AudioServer& audio() {
-    if (AudioServer* server = installed_audio()) return *server;
     static RecordingAudio fallback;
-    return fallback;
-}
-
-void install_audio(AudioServer* server) {
-    installed_audio() = server;
+    return ServiceSlot<AudioServer>::get_or(fallback);
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/service.h"
+
 namespace engine {
 
 class AudioServer {
@@ -23,9 +25,8 @@ public:
     virtual std::string bus_name(int bus) const = 0;
 };
 
-// The process-wide audio server: by default a RecordingAudio.
+// The process-wide audio server (ServiceSlot<AudioServer>): the application's bus table once
+// installed, else a RecordingAudio.
 AudioServer& audio();
-// Installs a server (not owned); null restores the default.
-void install_audio(AudioServer* server);
 
 }  // namespace engine

@@ -11,25 +11,9 @@ uint64_t SteadyClock::ticks_msec() const {
             .count());
 }
 
-namespace {
-const SteadyClock& steady() {
-    static const SteadyClock c;
-    return c;
-}
-const Clock*& current() {
-    static const Clock* c = nullptr;
-    return c;
-}
-}  // namespace
-
 const Clock& clock() {
-    return current() ? *current() : steady();
-}
-
-const Clock* install_clock(const Clock* c) {
-    const Clock* previous = current();
-    current() = c;
-    return previous;
+    static SteadyClock steady;
+    return ServiceSlot<Clock>::get_or(steady);
 }
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 // The monotonic millisecond clock. Tests install a ManualClock.
 #include <cstdint>
 
+#include "engine/core/service.h"
+
 namespace engine {
 
 class Clock {
@@ -26,8 +28,8 @@ private:
     uint64_t _msec = 0;
 };
 
-// The process clock; `install` swaps it (null restores the steady clock) and returns the old one.
+// The process clock (ServiceSlot<Clock>): the steady clock unless another is installed
+// (tests install a ManualClock).
 const Clock& clock();
-const Clock* install_clock(const Clock* clock);
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 Node::Node(std::string name) : _name(std::move(name)) {
@@ -16,13 +18,19 @@ Node::~Node() {
     _life_owner.reset();
 }
 
-Node* Node::add_child(std::unique_ptr<Node> child) {
-    if (!child) return nullptr;
+bool Node::_can_adopt(const Node* child) const {
+    if (!child) return false;
+    const bool orphan = child->_parent == nullptr;
+    const bool no_cycle = child != this && !child->is_ancestor_of(this);
+    ENGINE_ASSERT(orphan, "the child already has a parent");
+    ENGINE_ASSERT(no_cycle, "a node cannot hold its own ancestor");
+    return orphan && no_cycle;
+}
+
+Node* Node::add_child(std::unique_ptr<Node>&& child) {
+    // Refused children stay with the caller: the pointer is not ours to destroy.
+    if (!_can_adopt(child.get())) return nullptr;
     Node* raw = child.get();
-    if (raw->_parent) {
-        // Already owned elsewhere: refuse rather than double-own.
-        return nullptr;
-    }
     raw->_parent = this;
     _children.push_back(std::move(child));
     if (_tree) raw->_propagate_enter(_tree);
@@ -171,6 +179,11 @@ void collect(Node* node, std::vector<Handle<Node>>& out) {
 }  // namespace
 
 void SceneTree::process_frame(double delta, double real_delta) {
+    step(delta, real_delta);
+    flush_end_of_frame();
+}
+
+void SceneTree::step(double delta, double real_delta) {
     _last_delta = delta;
     _last_real_delta = real_delta;
     ++_frame;
@@ -184,7 +197,6 @@ void SceneTree::process_frame(double delta, double real_delta) {
         node->_process(delta);
     }
     _walk.clear();
-    flush_end_of_frame();
 }
 
 void SceneTree::flush_end_of_frame() {

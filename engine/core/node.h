@@ -55,10 +55,14 @@ public:
     SceneTree* tree() const { return _tree; }
     bool is_inside_tree() const { return _tree != nullptr; }
 
-    // Takes ownership. Returns the child for convenience.
-    Node* add_child(std::unique_ptr<Node> child);
+    // Takes ownership and returns the child. A child that already has a parent, or that holds
+    // this node in its own subtree, is misuse: it trips the debug assertion, and otherwise the
+    // call returns null and leaves `child` with the caller untouched (never destroyed: its
+    // parent still owns it).
+    Node* add_child(std::unique_ptr<Node>&& child);
     template <class T>
-    T* add_child(std::unique_ptr<T> child) {
+    T* add_child(std::unique_ptr<T>&& child) {
+        if (!_can_adopt(child.get())) return nullptr;
         T* raw = child.get();
         add_child(std::unique_ptr<Node>(std::move(child)));
         return raw;
@@ -120,6 +124,8 @@ protected:
 
 private:
     friend class SceneTree;
+    // Whether `child` may become a child of this node (null may not, silently).
+    bool _can_adopt(const Node* child) const;
     void _propagate_enter(SceneTree* tree);
     void _propagate_exit();
     void _destroy_children();
@@ -152,11 +158,12 @@ public:
     bool paused() const { return _paused; }
     void set_paused(bool paused) { _paused = paused; }
 
-    // One frame: steps every node that can process (pre-order, parents first), then runs the
-    // deferred calls and frees. `delta` is what the game sees; `real_delta` the wall time
-    // since the previous frame (timeouts count that).
+    // One frame: step(), then the deferred calls and frees (flush_end_of_frame).
     void process_frame(double delta, double real_delta);
     void process_frame(double delta) { process_frame(delta, delta); }
+    // Steps every node that can process (pre-order, parents first). `delta` is what the game
+    // sees; `real_delta` the wall time since the previous frame (timeouts count that).
+    void step(double delta, double real_delta);
     // Runs deferred calls and queued frees now (also at the end of each frame).
     void flush_end_of_frame();
 

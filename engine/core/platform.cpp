@@ -35,25 +35,13 @@ PlatformInfo PlatformInfo::from_command_line(int argc, const char* const* argv) 
     return info;
 }
 
-namespace {
-PlatformInfo& current() {
-    static PlatformInfo info = [] {
+const PlatformInfo& platform() {
+    static PlatformInfo fallback = [] {
         PlatformInfo p;
         p.debug_build = is_debug_build();
         return p;
     }();
-    return info;
-}
-}  // namespace
-
-const PlatformInfo& platform() {
-    return current();
-}
-
-PlatformInfo install_platform(PlatformInfo info) {
-    PlatformInfo previous = std::move(current());
-    current() = std::move(info);
-    return previous;
+    return ServiceSlot<PlatformInfo>::get_or(fallback);
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/service.h"
+
 namespace engine {
 
 struct PlatformInfo {
@@ -22,12 +24,12 @@ struct PlatformInfo {
     static PlatformInfo from_command_line(int argc, const char* const* argv);
 };
 
-// The process-wide info. Tests install their own; `install` returns the previous one.
+// The process-wide info (ServiceSlot<PlatformInfo>): the application's, else an empty one
+// with this build's flags. Tests install their own.
 const PlatformInfo& platform();
-PlatformInfo install_platform(PlatformInfo info);
 
 constexpr bool is_debug_build() {
-#ifdef HOLLOWQUINCE_DEBUG_BUILD
+#ifdef ENGINE_DEBUG_BUILD
     return true;
 #else
     return false;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/assert.h"
+
 namespace engine {
 
 // Anything with a life token can be a tracked receiver (every Node has one).
@@ -43,8 +45,10 @@ public:
 
     // Untracked: lives as long as the signal (use for owner-to-child wiring).
     Connection connect(Slot slot) { return _add(LifeToken{}, false, std::move(slot)); }
-    // Tracked: ends when the receiver's life token expires.
+    // Tracked: ends when the receiver's life token expires. A receiver that is already gone is
+    // misuse (the slot could never run).
     Connection connect(LifeToken receiver, Slot slot) {
+        ENGINE_ASSERT(!receiver.expired(), "a signal connected to a receiver that is already gone");
         return _add(std::move(receiver), true, std::move(slot));
     }
 

@@ -17,13 +17,9 @@
 
 namespace fs = std::filesystem;
 
-namespace engine::files {
+namespace engine {
 
 namespace {
-
-std::mutex g_mutex;
-std::string g_app_name = "hollowquince";
-std::string g_override_dir;
 
 std::string env_or_empty(const char* name) {
     const char* value = std::getenv(name);
@@ -42,6 +38,36 @@ std::string strip_trailing_slashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
+
+// The folder name of an application that never named its own.
+std::string executable_name() {
+    std::error_code ec;
+    const std::string name = fs::read_symlink("/proc/self/exe", ec).filename().string();
+    return ec || name.empty() ? std::string("app") : name;
+}
+
+}  // namespace
+
+DataFolder::DataFolder(std::string name) : _name(std::move(name)) {}
+
+DataFolder DataFolder::fixed(std::string path) {
+    DataFolder folder("");
+    folder._fixed = strip_trailing_slashes(std::move(path));
+    return folder;
+}
+
+std::string DataFolder::path() const {
+    if (!_fixed.empty()) return _fixed;
+    const std::string xdg = env_or_empty("XDG_DATA_HOME");
+    if (!xdg.empty()) return strip_trailing_slashes(xdg) + "/" + _name;
+    return strip_trailing_slashes(home_dir()) + "/.local/share/" + _name;
+}
+
+}  // namespace engine
+
+namespace engine::files {
+
+namespace {
 
 bool write_all(int fd, std::string_view content) {
     const char* data = content.data();
@@ -69,21 +95,8 @@ void sync_dir(const fs::path& dir) {
 }  // namespace
 
 std::string user_data_dir() {
-    std::lock_guard lock(g_mutex);
-    if (!g_override_dir.empty()) return g_override_dir;
-    const std::string xdg = env_or_empty("XDG_DATA_HOME");
-    if (!xdg.empty()) return strip_trailing_slashes(xdg) + "/" + g_app_name;
-    return strip_trailing_slashes(home_dir()) + "/.local/share/" + g_app_name;
-}
-
-void set_app_name(std::string name) {
-    std::lock_guard lock(g_mutex);
-    g_app_name = std::move(name);
-}
-
-void set_user_data_dir(std::string path) {
-    std::lock_guard lock(g_mutex);
-    g_override_dir = strip_trailing_slashes(std::move(path));
+    static DataFolder fallback{executable_name()};
+    return ServiceSlot<DataFolder>::get_or(fallback).path();
 }
 
 std::string user_path(std::string_view name) {

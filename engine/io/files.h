@@ -7,12 +7,34 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/service.h"
+
+namespace engine {
+
+// Where the application keeps its small files: $XDG_DATA_HOME/<name>, else
+// ~/.local/share/<name>, or one fixed folder (tests). The application installs one named after
+// itself (ServiceSlot<DataFolder>); without one, the executable's name is used.
+class DataFolder {
+public:
+    explicit DataFolder(std::string name);
+    // Exactly `path` (trailing slashes dropped), whatever the environment says.
+    static DataFolder fixed(std::string path);
+
+    // Resolved on each call, so the environment of the moment counts.
+    std::string path() const;
+    const std::string& name() const { return _name; }
+
+private:
+    std::string _name;
+    std::string _fixed;
+};
+
+}  // namespace engine
+
 namespace engine::files {
 
-// $XDG_DATA_HOME/<app>, else ~/.local/share/<app>; `set_user_data_dir` overrides it (tests).
+// The installed DataFolder's path.
 std::string user_data_dir();
-void set_app_name(std::string name);
-void set_user_data_dir(std::string path);  // empty restores the default
 // user_data_dir() + "/" + name
 std::string user_path(std::string_view name);
 

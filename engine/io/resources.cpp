@@ -3,19 +3,22 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string_view>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 
-namespace engine::resources {
+namespace engine {
 
 namespace {
 
-std::mutex g_mutex;
-bool g_ready = false;
-std::string g_packaged_dir;
-std::vector<std::string> g_packs;
+// The Resources that holds PhysFS now, if any.
+std::atomic<const Resources*>& physfs_holder() {
+    static std::atomic<const Resources*> holder{nullptr};
+    return holder;
+}
 
 const char* last_error() {
     const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
@@ -38,84 +41,98 @@ std::optional<std::string> normalize(std::string_view path) {
     return std::string(path);
 }
 
-void unmount_all_locked() {
-    for (const auto& pack : g_packs) PHYSFS_unmount(pack.c_str());
-    g_packs.clear();
-    if (!g_packaged_dir.empty()) PHYSFS_unmount(g_packaged_dir.c_str());
-    g_packaged_dir.clear();
-    g_ready = false;
-}
-
 bool is_white(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+Resources& current() {
+    return ServiceSlot<Resources>::get();
+}
+
 }  // namespace
 
-bool init(const std::string& packaged_dir) {
-    std::lock_guard lock(g_mutex);
+Resources::~Resources() {
+    shutdown();
+}
+
+void Resources::_unmount_all_locked() {
+    for (const auto& pack : _packs) PHYSFS_unmount(pack.c_str());
+    _packs.clear();
+    if (!_packaged_dir.empty()) PHYSFS_unmount(_packaged_dir.c_str());
+    _packaged_dir.clear();
+    _ready = false;
+}
+
+bool Resources::init(const std::string& packaged_dir) {
+    std::lock_guard lock(_mutex);
+    const Resources* holder = physfs_holder().load();
+    ENGINE_ASSERT(holder == nullptr || holder == this, "another Resources holds PhysFS");
+    if (holder != nullptr && holder != this) return false;
     if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) {
         log::error(strformat("resources: PhysFS init failed: %s", last_error()));
         return false;
     }
-    unmount_all_locked();
+    physfs_holder().store(this);
+    _unmount_all_locked();
     if (packaged_dir.empty() || !PHYSFS_mount(packaged_dir.c_str(), "/", 1)) {
         log::error(strformat("resources: cannot mount %s: %s", packaged_dir.c_str(), last_error()));
         return false;
     }
-    g_packaged_dir = packaged_dir;
-    g_ready = true;
+    _packaged_dir = packaged_dir;
+    _ready = true;
     return true;
 }
 
-void shutdown() {
-    std::lock_guard lock(g_mutex);
+void Resources::shutdown() {
+    std::lock_guard lock(_mutex);
+    if (physfs_holder().load() != this) return;
+    physfs_holder().store(nullptr);
     if (!PHYSFS_isInit()) return;
-    unmount_all_locked();
+    _unmount_all_locked();
     PHYSFS_deinit();
 }
 
-bool is_ready() {
-    std::lock_guard lock(g_mutex);
-    return g_ready;
+bool Resources::is_ready() const {
+    std::lock_guard lock(_mutex);
+    return _ready;
 }
 
-bool mount_pack(const std::string& path) {
-    std::lock_guard lock(g_mutex);
-    if (!g_ready || path.empty()) return false;
-    if (std::find(g_packs.begin(), g_packs.end(), path) != g_packs.end()) return true;
+bool Resources::mount_pack(const std::string& path) {
+    std::lock_guard lock(_mutex);
+    if (!_ready || path.empty()) return false;
+    if (std::find(_packs.begin(), _packs.end(), path) != _packs.end()) return true;
     // Prepended: the pack is searched before everything mounted earlier.
     if (!PHYSFS_mount(path.c_str(), "/", 0)) {
         log::warn(strformat("resources: cannot mount pack %s: %s", path.c_str(), last_error()));
         return false;
     }
-    g_packs.push_back(path);
+    _packs.push_back(path);
     return true;
 }
 
-bool unmount_pack(const std::string& path) {
-    std::lock_guard lock(g_mutex);
-    const auto it = std::find(g_packs.begin(), g_packs.end(), path);
-    if (!g_ready || it == g_packs.end()) return false;
+bool Resources::unmount_pack(const std::string& path) {
+    std::lock_guard lock(_mutex);
+    const auto it = std::find(_packs.begin(), _packs.end(), path);
+    if (!_ready || it == _packs.end()) return false;
     if (!PHYSFS_unmount(path.c_str())) {
         log::warn(strformat("resources: cannot unmount pack %s: %s", path.c_str(), last_error()));
         return false;
     }
-    g_packs.erase(it);
+    _packs.erase(it);
     return true;
 }
 
-bool exists(const std::string& path) {
+bool Resources::exists(const std::string& path) const {
     const auto normalized = normalize(path);
-    std::lock_guard lock(g_mutex);
-    if (!g_ready || !normalized) return false;
+    std::lock_guard lock(_mutex);
+    if (!_ready || !normalized) return false;
     return PHYSFS_exists(normalized->c_str()) != 0;
 }
 
-std::optional<std::string> read_bytes(const std::string& path) {
+std::optional<std::string> Resources::read_bytes(const std::string& path) const {
     const auto normalized = normalize(path);
-    std::lock_guard lock(g_mutex);
-    if (!g_ready || !normalized) return std::nullopt;
+    std::lock_guard lock(_mutex);
+    if (!_ready || !normalized) return std::nullopt;
     PHYSFS_Stat stat;
     if (!PHYSFS_stat(normalized->c_str(), &stat) || stat.filetype != PHYSFS_FILETYPE_REGULAR) {
         return std::nullopt;
@@ -147,6 +164,32 @@ std::optional<std::string> read_bytes(const std::string& path) {
         return std::nullopt;
     }
     return content;
+}
+
+}  // namespace engine
+
+namespace engine::resources {
+
+bool init(const std::string& packaged_dir) {
+    return current().init(packaged_dir);
+}
+void shutdown() {
+    current().shutdown();
+}
+bool is_ready() {
+    return current().is_ready();
+}
+bool mount_pack(const std::string& path) {
+    return current().mount_pack(path);
+}
+bool unmount_pack(const std::string& path) {
+    return current().unmount_pack(path);
+}
+bool exists(const std::string& path) {
+    return current().exists(path);
+}
+std::optional<std::string> read_bytes(const std::string& path) {
+    return current().read_bytes(path);
 }
 
 std::optional<std::string> read_text_trimmed(const std::string& path) {

@@ -1,18 +1,55 @@
 #pragma once
 // Packaged resources (the assets/ folder) through PhysFS, with resource packs (zip files)
 // mounted over them so a pack's files replace same-path packaged files.
+//
+// The state belongs to a Resources object, the process-wide one reached through the free
+// functions below (ServiceSlot<Resources>; the application installs its own, tests use the
+// default one). PhysFS is one per process: only one Resources may be initialised at a time.
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/service.h"
+
+namespace engine {
+
+class Resources {
+public:
+    Resources() = default;
+    ~Resources();
+    Resources(const Resources&) = delete;
+    Resources& operator=(const Resources&) = delete;
+
+    // Mounts the packaged folder at the root of the resource space. Safe to call again (it
+    // re-initialises). Returns false when PhysFS or the folder is unavailable.
+    bool init(const std::string& packaged_dir);
+    void shutdown();
+    bool is_ready() const;
+    // Mounts a zip (or folder) over everything mounted before it.
+    bool mount_pack(const std::string& path);
+    bool unmount_pack(const std::string& path);
+
+    bool exists(const std::string& path) const;
+    std::optional<std::string> read_bytes(const std::string& path) const;
+
+private:
+    void _unmount_all_locked();
+
+    mutable std::mutex _mutex;
+    bool _ready = false;
+    std::string _packaged_dir;
+    std::vector<std::string> _packs;
+};
+
+}  // namespace engine
+
 namespace engine::resources {
 
-// Mounts the packaged folder at the root of the resource space. Safe to call again (it
-// re-initialises). Returns false when PhysFS or the folder is unavailable.
+// The process-wide Resources' calls.
 bool init(const std::string& packaged_dir);
 void shutdown();
 bool is_ready();
-// Mounts a zip (or folder) over everything mounted before it.
 bool mount_pack(const std::string& path);
 bool unmount_pack(const std::string& path);
 

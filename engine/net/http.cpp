@@ -22,6 +22,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/app_info.h"
 #include "engine/core/log.h"
 #include "engine/net/connection.h"
 #include "engine/net/io_context.h"
@@ -34,8 +35,6 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
-
-constexpr const char* USER_AGENT = "hollowquince-client";
 
 // A reply's status line and headers may take this much.
 constexpr size_t HEADER_LIMIT = 64 * 1024;
@@ -553,7 +552,7 @@ void send(Node* owner, HttpRequestSpec spec, HttpDone done) {
 
     bhttp::request<bhttp::string_body> request{verb, url->target, 11};
     request.set(bhttp::field::host, url->host_header);
-    request.set(bhttp::field::user_agent, USER_AGENT);
+    request.set(bhttp::field::user_agent, app_info().user_agent);
     for (const auto& [name, value] : spec.headers) {
         if (!is_valid_header(name, value)) return fail_now(done, "malformed header");
         request.set(name, value);

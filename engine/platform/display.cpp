@@ -58,21 +58,9 @@ void RecordingDisplay::set_emulate_touch_from_mouse(bool enabled) {
     _emulate_touch = enabled;
 }
 
-namespace {
-DisplayServer*& installed_display() {
-    static DisplayServer* server = nullptr;
-    return server;
-}
-}  // namespace
-
 DisplayServer& display() {
-    if (DisplayServer* server = installed_display()) return *server;
     static RecordingDisplay fallback;
-    return fallback;
-}
-
-void install_display(DisplayServer* server) {
-    installed_display() = server;
+    return ServiceSlot<DisplayServer>::get_or(fallback);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/service.h"
 #include "engine/math/size2i.h"
 
 namespace engine {
@@ -76,9 +77,8 @@ private:
     std::vector<std::string> _calls;
 };
 
-// The process-wide display: by default a headless RecordingDisplay.
+// The process-wide display (ServiceSlot<DisplayServer>): the window once the application
+// installs it, else a headless RecordingDisplay.
 DisplayServer& display();
-// Installs a server (not owned); null restores the default.
-void install_display(DisplayServer* server);
 
 }  // namespace engine

@@ -204,6 +204,15 @@ Size2i SdlWindow::drawable_size() const {
     return {w, h};
 }
 
+int SdlWindow::refresh_rate() const {
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    SDL_DisplayMode mode{};
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    if (SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 0;
+}
+
 void SdlWindow::swap() {
     SDL_GL_SwapWindow(_window);
 }

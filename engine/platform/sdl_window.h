@@ -16,7 +16,7 @@ struct SDL_Window;
 namespace engine {
 
 struct WindowOptions {
-    std::string title = "hollowquince";
+    std::string title;  // the application names it
     Size2i size{1280, 720};
     bool hidden = false;  // tests render into a window that is never shown
     bool resizable = true;
@@ -55,6 +55,8 @@ public:
 
     // The framebuffer size in pixels (larger than window_size on high-density screens).
     Size2i drawable_size() const;
+    // The refresh rate of the display the window is on, in Hz; 0 when SDL does not know it.
+    int refresh_rate() const;
     void swap();
     void make_current();
 

@@ -125,12 +125,6 @@ std::vector<Pending>& pending() {
     return p;
 }
 
-void release(uint32_t vao, uint32_t vbo, uint32_t ebo, uint64_t generation) {
-    if (!vao && !vbo && !ebo) return;
-    std::lock_guard lock(pending_mutex());
-    pending().push_back({vao, vbo, ebo, generation});
-}
-
 void set_vertex_attributes() {
     const GLsizei stride = static_cast<GLsizei>(VERTEX_FLOATS * sizeof(float));
     struct A {
@@ -277,8 +271,10 @@ void end_geometry_frame() {
     }
 }
 
-void install_geometry_release() {
-    set_gl_geometry_release(&release);
+void queue_release(uint32_t vao, uint32_t vbo, uint32_t ebo, uint64_t generation) {
+    if (!vao && !vbo && !ebo) return;
+    std::lock_guard lock(pending_mutex());
+    pending().push_back({vao, vbo, ebo, generation});
 }
 
 }  // namespace engine::gl3d

@@ -72,7 +72,8 @@ void set_single_instance_attributes();
 // Deletes the buffers of meshes that died and forgets layouts not used for a while; once per
 // frame.
 void end_geometry_frame();
-// Installs the hook through which dying meshes hand their GL names over (idempotent).
-void install_geometry_release();
+// Queues the GL names of a dying mesh for end_geometry_frame (any thread; names of an earlier
+// context are dropped there).
+void queue_release(uint32_t vao, uint32_t vbo, uint32_t ebo, uint64_t generation);
 
 }  // namespace engine::gl3d

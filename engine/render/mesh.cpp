@@ -3,13 +3,13 @@
 #include <atomic>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_mesh.h"
 
 namespace engine {
 
 namespace {
 
 std::atomic<uint64_t> g_next_mesh_id{1};
-std::atomic<GlGeometryRelease> g_release{nullptr};
 
 template <class V>
 bool sized_or_empty(const V& v, size_t n) {
@@ -18,13 +18,9 @@ bool sized_or_empty(const V& v, size_t n) {
 
 }  // namespace
 
-void set_gl_geometry_release(GlGeometryRelease fn) {
-    g_release.store(fn);
-}
-
 void release_gl_geometry(uint32_t vao, uint32_t vbo, uint32_t ebo, uint64_t generation) {
     if (vao == 0 && vbo == 0 && ebo == 0) return;
-    if (GlGeometryRelease fn = g_release.load()) fn(vao, vbo, ebo, generation);
+    gl3d::queue_release(vao, vbo, ebo, generation);
 }
 
 std::optional<AABB> MeshSurface::compute_aabb() const {

@@ -53,10 +53,8 @@ struct MeshSurface {
     bool is_consistent() const;
 };
 
-// Called by ~Mesh/~MultiMesh with their GL names (any may be 0) so the renderer can queue
-// them for deletion on the main thread; installed by the renderer, none by default.
-using GlGeometryRelease = void (*)(uint32_t vao, uint32_t vbo, uint32_t ebo, uint64_t generation);
-void set_gl_geometry_release(GlGeometryRelease fn);
+// Called by ~Mesh/~MultiMesh with their GL names (any may be 0), from any thread: queues them
+// for deletion on the main thread (gl3d::end_geometry_frame).
 void release_gl_geometry(uint32_t vao, uint32_t vbo, uint32_t ebo, uint64_t generation);
 
 class Mesh {

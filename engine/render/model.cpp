@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/service.h"
 #include "engine/io/resources.h"
+#include "engine/render/standard_material.h"
 
 namespace engine {
 
@@ -19,11 +21,6 @@ std::mutex& cache_mutex() {
 std::map<std::string, std::shared_ptr<const ModelData>, std::less<>>& cache() {
     static std::map<std::string, std::shared_ptr<const ModelData>, std::less<>> c;
     return c;
-}
-
-ModelMaterialFactory& factory() {
-    static ModelMaterialFactory f;
-    return f;
 }
 
 std::string stem_of(const std::string& path) {
@@ -45,9 +42,10 @@ bool has_extension(const std::string& path) {
 // Makes the renderer's materials of a file once, and gives them to the shared meshes.
 void make_materials(const ModelData& data) {
     std::lock_guard<std::mutex> lock(cache_mutex());
-    if (data.materials_made || !factory()) return;
+    const ModelMaterialFactory& factory = model_material_factory();
+    if (data.materials_made || !factory) return;
     data.made_materials.clear();
-    for (const ModelMaterialInfo& info : data.materials) data.made_materials.push_back(factory()(info));
+    for (const ModelMaterialInfo& info : data.materials) data.made_materials.push_back(factory(info));
     for (const ModelMeshData& m : data.meshes) {
         for (size_t s = 0; s < m.surface_materials.size() && s < m.mesh->surface_count(); ++s) {
             const int idx = m.surface_materials[s];
@@ -60,9 +58,11 @@ void make_materials(const ModelData& data) {
 
 }  // namespace
 
-void set_model_material_factory(ModelMaterialFactory f) {
-    std::lock_guard<std::mutex> lock(cache_mutex());
-    factory() = std::move(f);
+const ModelMaterialFactory& model_material_factory() {
+    static ModelMaterialFactory standard = [](const ModelMaterialInfo& info) -> MaterialPtr {
+        return standard_material_from_model(info);
+    };
+    return ServiceSlot<ModelMaterialFactory>::get_or(standard);
 }
 
 ModelInstance::ModelInstance(std::string name, std::shared_ptr<const ModelData> data)

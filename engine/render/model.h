@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/service.h"
 #include "engine/render/animation_player.h"
 #include "engine/render/gltf_loader.h"
 #include "engine/render/mesh_instance.h"
@@ -25,11 +26,12 @@
 
 namespace engine {
 
-// Turns a file's material into the renderer's. Installed by the renderer; called on the first
-// instantiation of each file after it is installed, and the result is shared by the file's
-// instances (per-instance changes go through surface override materials).
+// Turns a file's material into the renderer's: standard_material_from_model unless another
+// factory is installed (ServiceSlot<ModelMaterialFactory>). Called on the first instantiation of
+// each file, and the result is shared by the file's instances (per-instance changes go through
+// surface override materials).
 using ModelMaterialFactory = std::function<MaterialPtr(const ModelMaterialInfo&)>;
-void set_model_material_factory(ModelMaterialFactory factory);
+const ModelMaterialFactory& model_material_factory();
 
 class ModelInstance : public Node3D {
 public:

@@ -56,8 +56,7 @@ void RenderCounters::reset() {
 }
 
 RenderCounters& render_counters() {
-    static RenderCounters counters;
-    return counters;
+    return ServiceSlot<RenderCounters>::get();
 }
 
 uint64_t static_memory_bytes() {

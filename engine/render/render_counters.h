@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/service.h"
+
 namespace engine {
 
 struct RenderStats;
@@ -52,6 +54,7 @@ private:
     FrameCounters _pending;
 };
 
+// The process-wide counters (ServiceSlot<RenderCounters>).
 RenderCounters& render_counters();
 
 // The memory the program has allocated and not given back, in bytes: on glibc the C heap's

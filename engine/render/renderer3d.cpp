@@ -375,10 +375,7 @@ const Material& Renderer3D::default_material() {
     return m;
 }
 
-Renderer3D::Renderer3D() {
-    gl3d::install_geometry_release();
-    install_model_material_factory();
-}
+Renderer3D::Renderer3D() = default;
 
 Renderer3D::~Renderer3D() = default;
 

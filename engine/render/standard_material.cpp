@@ -77,9 +77,4 @@ StandardMaterialPtr standard_material_from_model(const ModelMaterialInfo& info) 
     return m;
 }
 
-void install_model_material_factory() {
-    set_model_material_factory(
-        [](const ModelMaterialInfo& info) -> MaterialPtr { return standard_material_from_model(info); });
-}
-
 }  // namespace engine

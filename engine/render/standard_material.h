@@ -108,12 +108,9 @@ protected:
 using StandardMaterialPtr = std::shared_ptr<StandardMaterial>;
 
 struct ModelMaterialInfo;
-// The StandardMaterial of a model file's material. The file's colours are linear; they are
-// stored here as display colours so the renderer's one conversion gives them back exactly.
+// The StandardMaterial of a model file's material (what model files build their surfaces'
+// materials with by default). The file's colours are linear; they are stored here as display
+// colours so the renderer's one conversion gives them back exactly.
 StandardMaterialPtr standard_material_from_model(const ModelMaterialInfo& info);
-// Makes model files build their surfaces' materials with standard_material_from_model. The
-// renderer installs it when it is created; a headless run that needs model materials calls it
-// at start-up.
-void install_model_material_factory();
 
 }  // namespace engine

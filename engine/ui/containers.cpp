@@ -4,11 +4,9 @@
 #include <cmath>
 #include <vector>
 
-namespace engine {
+#include "engine/ui/gui.h"
 
-namespace layout_detail {
-bool in_layout();
-}  // namespace layout_detail
+namespace engine {
 
 namespace {
 
@@ -450,7 +448,7 @@ void ScrollContainer::_scroll_by(Vec2 delta) {
 
 void ScrollContainer::ensure_control_visible(Control* control) {
     if (!control || !is_ancestor_of(control)) return;
-    if (!layout_detail::in_layout()) {
+    if (!gui().layout_state().in_layout()) {
         Control* top = top_level_control();
         if (top->is_layout_dirty()) top->layout_from_anchors();
     }

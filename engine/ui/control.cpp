@@ -13,8 +13,6 @@ namespace engine {
 
 namespace {
 
-Vec2 g_viewport_size{1280.0f, 720.0f};
-
 struct PresetAnchors {
     float l, t, r, b;
 };
@@ -99,20 +97,14 @@ void grow_span(float& lo, float& hi, float min, GrowDirection dir) {
     }
 }
 
-// Resized signals wait for the end of the outermost layout call, so handlers see a finished
-// layout and may change it without re-entering it.
-int g_layout_depth = 0;
-std::vector<Handle<Control>>& pending_resized() {
-    static std::vector<Handle<Control>> list;
-    return list;
-}
-
+// Resized signals wait for the end of the outermost layout call.
 struct LayoutScope {
-    LayoutScope() { ++g_layout_depth; }
+    LayoutState& state = gui().layout_state();
+    LayoutScope() { ++state.depth; }
     ~LayoutScope() {
-        if (--g_layout_depth > 0) return;
-        auto list = std::move(pending_resized());
-        pending_resized().clear();
+        if (--state.depth > 0) return;
+        auto list = std::move(state.pending_resized);
+        state.pending_resized.clear();
         for (auto& h : list)
             if (Control* c = h.get()) c->resized.emit();
     }
@@ -120,21 +112,15 @@ struct LayoutScope {
 
 }  // namespace
 
-namespace layout_detail {
-uint64_t g_layout_serial = 1;
-bool in_layout() {
-    return g_layout_depth > 0;
-}
-}  // namespace layout_detail
-
 Vec2 ui_viewport_size() {
-    return g_viewport_size;
+    return gui().layout_state().viewport;
 }
 
 void set_ui_viewport_size(Vec2 size) {
-    if (size == g_viewport_size) return;
-    g_viewport_size = size;
-    ++layout_detail::g_layout_serial;
+    LayoutState& state = gui().layout_state();
+    if (size == state.viewport) return;
+    state.viewport = size;
+    ++state.serial;
 }
 
 Control::Control(std::string name) : CanvasItem(std::move(name)) {
@@ -253,8 +239,9 @@ void Control::_set_rect(const Rect2& r) {
     if (r.size != _size) {
         _size = r.size;
         queue_redraw();
-        pending_resized().push_back(this);
-        if (g_layout_depth == 0) {
+        LayoutState& state = gui().layout_state();
+        state.pending_resized.push_back(this);
+        if (state.depth == 0) {
             LayoutScope flush;  // outside a pass: report right away
         }
     }
@@ -328,7 +315,7 @@ void Control::set_stretch_ratio(float ratio) {
 
 void Control::queue_layout() {
     top_level_control()->_layout_dirty = true;
-    ++layout_detail::g_layout_serial;
+    ++gui().layout_state().serial;
 }
 
 Control* Control::parent_control() const {

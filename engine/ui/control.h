@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -55,9 +56,9 @@ namespace engine {
 class Font;
 class Theme;
 
-// The size of the UI's drawing area in pixels, which top-level controls lay out against. The
-// app sets it every frame from the window; 1280 by 720 until then. A change makes the next
-// layout pass lay out every top-level control again.
+// The size of the UI's drawing area in pixels, which top-level controls lay out against (the
+// Gui's LayoutState). The frame runner sets it every frame from the window; 1280 by 720 until
+// then. A change makes the next layout pass lay out every top-level control again.
 Vec2 ui_viewport_size();
 void set_ui_viewport_size(Vec2 size);
 
@@ -345,6 +346,19 @@ private:
     std::map<std::string, int, std::less<>> _constant_overrides;
     std::shared_ptr<Theme> _theme;
     std::string _theme_variation;
+};
+
+// The layout's shared state, one per Gui (`gui().layout_state()`): the viewport top-level
+// controls fill, a serial that every layout change bumps (so an unchanged UI costs nothing to
+// lay out), and the pass in progress (resized signals wait for the end of the outermost one,
+// so handlers see a finished layout and may change it without re-entering it).
+struct LayoutState {
+    Vec2 viewport{1280.0f, 720.0f};
+    uint64_t serial = 1;
+    int depth = 0;
+    std::vector<Handle<Control>> pending_resized;
+
+    bool in_layout() const { return depth > 0; }
 };
 
 }  // namespace engine

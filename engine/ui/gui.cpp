@@ -6,6 +6,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "engine/core/assert.h"
 #include "engine/input/actions.h"
 #include "engine/input/input.h"
 #include "engine/text/font.h"
@@ -14,11 +15,6 @@
 #include "engine/ui/style_box.h"
 
 namespace engine {
-
-namespace layout_detail {
-extern uint64_t g_layout_serial;
-bool in_layout();
-}  // namespace layout_detail
 
 namespace {
 
@@ -241,17 +237,19 @@ void Gui::layout_tree(Node& root, bool force) {
 }
 
 void Gui::update_layout() {
-    if (!_tree || layout_detail::in_layout()) return;
-    const Vec2 viewport = ui_viewport_size();
-    if (_laid_serial == layout_detail::g_layout_serial && viewport == _laid_viewport) return;
+    // Controls report their changes to the installed Gui's layout state.
+    ENGINE_ASSERT(&gui() == this, "a Gui lays out only while it is the installed one");
+    if (!_tree || _layout.in_layout()) return;
+    const Vec2 viewport = _layout.viewport;
+    if (_laid_serial == _layout.serial && viewport == _laid_viewport) return;
     const bool force = !(viewport == _laid_viewport) || _laid_serial == 0;
     // Handlers of `resized` may change the layout again; a few passes settle it.
     for (int pass = 0; pass < 4; ++pass) {
-        const uint64_t serial = layout_detail::g_layout_serial;
+        const uint64_t serial = _layout.serial;
         layout_tree(*_tree->root(), force && pass == 0);
-        if (layout_detail::g_layout_serial == serial) break;
+        if (_layout.serial == serial) break;
     }
-    _laid_serial = layout_detail::g_layout_serial;
+    _laid_serial = _layout.serial;
     _laid_viewport = viewport;
     _validate();
     if (_pointer_seen) _update_hover(_pointer);
@@ -635,7 +633,7 @@ void Gui::_show_tooltip(Control& owner) {
     }
     Control* p = layer->add_child(std::move(panel));
     const Vec2 size = p->combined_minimum_size();
-    const Vec2 viewport = ui_viewport_size();
+    const Vec2 viewport = _layout.viewport;
     Vec2 pos = _pointer + Vec2{TOOLTIP_OFFSET_X, TOOLTIP_OFFSET_Y};
     if (pos.x + size.x > viewport.x) pos.x = std::max(0.0f, viewport.x - size.x);
     if (pos.y + size.y > viewport.y) pos.y = std::max(0.0f, _pointer.y - size.y - 4.0f);  // above the pointer

@@ -91,6 +91,7 @@ public:
 
     // The layout pass: lays out every dirty top-level control under the tree's root (all of them
     // after a viewport size change), then re-checks the hover. Costs nothing when nothing changed.
+    // Only for the installed Gui (`gui()`), whose layout state the controls report to.
     void update_layout();
     // Lays out the dirty top-level controls under `root` (every one with `force`). For trees the
     // Gui is not attached to (tests, off-screen builds).
@@ -123,6 +124,9 @@ public:
     // After every focus change, with the new owner (null when released).
     Signal<Control*> focus_changed;
 
+    // The layout's viewport, serial and pass in progress (see control.h).
+    LayoutState& layout_state() { return _layout; }
+
 private:
     friend class Control;
     void _route_pointer(InputEvent& event);
@@ -142,6 +146,7 @@ private:
 
     SceneTree* _tree = nullptr;
     InputDispatcher* _dispatcher = nullptr;
+    LayoutState _layout;
     Handle<Control> _focus;
     Handle<Control> _hover;
     Handle<Control> _capture;

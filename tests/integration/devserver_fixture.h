@@ -6,9 +6,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "engine/app/frame_runner.h"
 #include "engine/core/node.h"
 #include "engine/core/platform.h"
 #include "engine/core/service.h"
@@ -27,12 +29,14 @@ protected:
     TempDir dir{"devserver-it"};
     std::unique_ptr<devserver::Backend> backend;
     std::unique_ptr<devserver::HttpServer> server;
-    engine::PlatformInfo previous_platform;
+    engine::PlatformInfo platform;
+    std::optional<engine::ScopedService<engine::PlatformInfo>> platform_slot;
     game::Session session;
     game::Party party;
     engine::ScopedService<game::Session> session_slot{session};
     engine::ScopedService<game::Party> party_slot{party};
     engine::SceneTree tree;
+    engine::FrameRunner runner{tree, nullptr};
     engine::Node* screen = nullptr;
 
     // Options of the backend; a subclass adds users or a seed.
@@ -46,13 +50,12 @@ protected:
         server = std::make_unique<devserver::HttpServer>(*backend);
         ASSERT_TRUE(server->start(0));
         server->run_in_thread();
-        engine::PlatformInfo info;
-        info.args = {"--backend-url=http://127.0.0.1:" + std::to_string(server->port()) + "/"};
-        previous_platform = engine::install_platform(info);
+        platform.args = {"--backend-url=http://127.0.0.1:" + std::to_string(server->port()) + "/"};
+        platform_slot.emplace(platform);
         screen = tree.root()->emplace_child<engine::Node>("screen");
     }
     void TearDown() override {
-        engine::install_platform(previous_platform);
+        platform_slot.reset();
         server->stop();
     }
 
@@ -66,8 +69,7 @@ protected:
         return true;
     }
     void step_frame() {
-        engine::net::poll();
-        tree.process_frame(0.016, 0.016);
+        runner.frame(0.016);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 

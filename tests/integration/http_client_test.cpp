@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/app_info.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/net/http.h"
@@ -128,6 +129,8 @@ std::string failed_get(uint16_t port, const std::string& why) {
 class HttpClient : public ::testing::Test {
 protected:
     engine::LogCapture log;
+    engine::AppInfo app{.user_agent = "probe-client/2"};
+    engine::ScopedService<engine::AppInfo> app_scope{app};
     SceneTree tree;
     Node* owner = tree.root()->emplace_child<Node>("owner");
 };
@@ -217,7 +220,7 @@ TEST_F(HttpClient, RoundTripsMethodsHeadersBodiesAndStatuses) {
         EXPECT_EQ(r.target, c.target);
         EXPECT_EQ(r.body, c.body);
         EXPECT_EQ(r.header("host"), "127.0.0.1:" + std::to_string(server.port()));
-        EXPECT_EQ(r.header("user-agent"), "hollowquince-client");
+        EXPECT_EQ(r.header("user-agent"), "probe-client/2") << "the application's user agent";
         for (const auto& [name, value] : c.headers) {
             std::string lower_name = name;
             for (char& ch : lower_name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

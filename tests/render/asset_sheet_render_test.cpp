@@ -29,8 +29,8 @@
 #include "game/assets/catalog.h"
 #include "game/assets/model_library.h"
 #include "game/world/camera_rig.h"
-#include "render/render_harness.h"
 #include "support/painter.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -85,7 +85,6 @@ protected:
         harness = std::make_unique<RenderHarness>(TILE, TILE);
         if (!harness->ok()) GTEST_SKIP() << harness->skip_reason();
         ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
-        engine::install_model_material_factory();
         font = engine::default_font();
     }
     void TearDown() override {

@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/core/node.h"
 #include "engine/gfx/shader_program.h"
 #include "engine/gfx/texture.h"
+#include "engine/render/render_counters.h"
 #include "engine/text/font.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
-#include "render/render_harness.h"
 #include "support/painter.h"
 #include "support/pixel_probes.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ TEST(CanvasRender, EveryPrimitiveInOneFrame) {
     params.set("level", 0.5);
     auto font = engine::default_font();
 
-    Node root;
+    Node& root = *h.tree().root()->emplace_child<Node>("Sheet");
     auto* layer = root.emplace_child<CanvasLayer>("canvas", 1);
     layer->emplace_child<Painter>([&](DrawList& l) {
         l.rect({10, 10, 40, 30}, RED);
@@ -113,15 +115,16 @@ TEST(CanvasRender, EveryPrimitiveInOneFrame) {
         });
     }
 
-    engine::CanvasTessellator tess;
-    tess.build(root);
-    engine::CanvasRenderer renderer;
-    h.begin_frame(BACKGROUND);
-    renderer.render(tess, h.width(), h.height(), 5.0);
-    const Image img = h.capture();
+    // One frame of the runner, five seconds into the canvas shaders' time.
+    engine::ManualClock clock;
+    clock.set_msec(5000);
+    engine::ScopedService<engine::Clock> clock_scope(clock);
+    h.runner().set_clear_color(BACKGROUND);
+    const Image img = h.frame();
     const std::string path = h.save(img, "canvas_primitives");
     EXPECT_FALSE(path.empty());
-    EXPECT_EQ(renderer.draw_calls(), static_cast<int>(tess.batches().size()));
+    EXPECT_EQ(engine::render_counters().last().draw_calls, h.runner().canvas().batches().size())
+        << "one draw per batch";
 
     const std::vector<test_support::PixelProbe> probes = {
         {"filled rect centre", 30, 25, RED},
@@ -165,10 +168,7 @@ TEST(CanvasRender, EveryPrimitiveInOneFrame) {
     }
 
     // A second frame with nothing changed redraws the same picture from the kept lists.
-    tess.build(root);
-    h.begin_frame(BACKGROUND);
-    renderer.render(tess, h.width(), h.height(), 5.0);
-    const Image again = h.capture();
+    const Image again = h.frame();
     EXPECT_EQ(again.data(), img.data());
 }
 

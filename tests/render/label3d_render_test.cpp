@@ -18,7 +18,7 @@
 #include "engine/render/standard_material.h"
 #include "engine/render/world3d.h"
 #include "engine/text/font.h"
-#include "render/render_harness.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -52,10 +52,13 @@ PixelCounts count(const Image& img, const engine::Rect2& r, Color text, Color wa
     return c;
 }
 
-TEST(Label3DRender, ANameBehindAWallStillShows) {
-    RenderHarness h(W, H);
-    if (!h.ok()) GTEST_SKIP() << h.skip_reason();
-    ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
+class Label3DRender : public engine::test::RenderFixture {
+protected:
+    Label3DRender() : RenderFixture(W, H) {}
+};
+
+TEST_F(Label3DRender, ANameBehindAWallStillShows) {
+    RenderHarness& h = *harness;
     if (!engine::default_font()) GTEST_SKIP() << "no font installed";
 
     const Color wall_colour{0.45f, 0.45f, 0.45f, 1};

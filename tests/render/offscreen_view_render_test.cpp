@@ -21,8 +21,8 @@
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
-#include "render/render_harness.h"
 #include "support/painter.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -36,18 +36,12 @@ constexpr int W = 240, H = 160;
 const Color UI_BACKGROUND{0.15f, 0.3f, 0.85f, 1};
 const Rect2 PREVIEW{60, 20, 96, 120};
 
-class OffscreenViewRender : public ::testing::Test {
+class OffscreenViewRender : public engine::test::RenderFixture {
 protected:
-    void SetUp() override {
-        harness = std::make_unique<RenderHarness>(W, H);
-        if (!harness->ok()) GTEST_SKIP() << harness->skip_reason();
-        ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
-    }
+    OffscreenViewRender() : RenderFixture(W, H) {}
     void TearDown() override {
-        ui.reset();
         view.reset();
-        canvas.reset();
-        harness.reset();
+        RenderFixture::TearDown();
     }
 
     // A red sphere lit from above, seen from the front.
@@ -69,10 +63,11 @@ protected:
         view->camera()->set_fov(40);
     }
 
-    // The UI: a background rectangle over the window and the preview in its rectangle.
+    // The UI: a background rectangle over the window and the preview in its rectangle, drawn
+    // by one frame of the runner.
     Image draw_ui(const std::string& name) {
-        if (!canvas) canvas = std::make_unique<engine::CanvasRenderer>();
-        ui = std::make_unique<engine::Node>("UI");
+        if (ui) harness->tree().root()->free_child(ui);
+        ui = harness->tree().root()->emplace_child<engine::Node>("UI");
         auto* layer = ui->emplace_child<engine::CanvasLayer>("Layer", 1);
         const Rect2 whole{0, 0, static_cast<float>(W), static_cast<float>(H)};
         layer->emplace_child<test_support::Painter>(
@@ -81,12 +76,8 @@ protected:
                 if (view->has_picture()) l.texture_rect(view->texture(), PREVIEW);
             },
             whole);
-        engine::CanvasTessellator tess;
-        tess.build(*ui);
-        harness->begin_frame(Color{0, 0, 0, 1});
-        canvas->render(tess, W, H);
+        Image img = harness->frame();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        Image img = harness->capture();
         harness->save(img, name);
         return img;
     }
@@ -95,10 +86,8 @@ protected:
         return RenderHarness::pixel(img, static_cast<int>(x), static_cast<int>(y));
     }
 
-    std::unique_ptr<RenderHarness> harness;
     std::unique_ptr<OffscreenView3D> view;
-    std::unique_ptr<engine::CanvasRenderer> canvas;
-    std::unique_ptr<engine::Node> ui;
+    engine::Node* ui = nullptr;  // under the harness's tree
 };
 
 TEST_F(OffscreenViewRender, ALitSphereShowsInItsRectangleOverTheUi) {

@@ -11,16 +11,15 @@
 #include "engine/core/node.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/canvas_layer.h"
-#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "game/generated/content.h"
 #include "game/items/item_icons.h"
 #include "game/items/items.h"
 #include "game/ui/ornate.h"
 #include "render/item_shapes.h"
-#include "render/render_harness.h"
 #include "support/painter.h"
 #include "support/pixel_probes.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -144,18 +143,13 @@ TEST(OrnateRender, EveryPrimitiveAndIconInOneFrame) {
     RenderHarness h(900, 560);
     if (!h.ok()) GTEST_SKIP() << h.skip_reason();
 
-    Node root;
-    auto* layer = root.emplace_child<CanvasLayer>("canvas", 1);
+    auto* layer = h.tree().root()->emplace_child<CanvasLayer>("canvas", 1);
     layer->emplace_child<Painter>(draw_sheet);
 
-    engine::CanvasTessellator tess;
-    tess.build(root);
-    for (const engine::CanvasVertex& v : tess.vertices())
+    h.runner().set_clear_color(BACKGROUND);
+    const Image img = h.frame();
+    for (const engine::CanvasVertex& v : h.runner().canvas().vertices())
         ASSERT_TRUE(std::isfinite(v.pos.x) && std::isfinite(v.pos.y));
-    engine::CanvasRenderer renderer;
-    h.begin_frame(BACKGROUND);
-    renderer.render(tess, h.width(), h.height());
-    const Image img = h.capture();
     EXPECT_FALSE(h.save(img, "ornate_primitives").empty());
 
     const Color I = Ornate::IRON;

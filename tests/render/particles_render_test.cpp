@@ -17,7 +17,7 @@
 #include "engine/render/renderer3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/world3d.h"
-#include "render/render_harness.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -28,10 +28,13 @@ using engine::test::RenderHarness;
 
 constexpr int W = 320, H = 240;
 
-TEST(ParticlesRender, AdditiveSparksShowAndAWallHidesThem) {
-    RenderHarness h(W, H);
-    if (!h.ok()) GTEST_SKIP() << h.skip_reason();
-    ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
+class ParticlesRender : public engine::test::RenderFixture {
+protected:
+    ParticlesRender() : RenderFixture(W, H) {}
+};
+
+TEST_F(ParticlesRender, AdditiveSparksShowAndAWallHidesThem) {
+    RenderHarness& h = *harness;
     engine::seed_global_rng(2024);
 
     const Color background{0.05f, 0.05f, 0.12f, 1};

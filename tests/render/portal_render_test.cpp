@@ -24,8 +24,8 @@
 #include "game/dungeon/map_view.h"
 #include "game/vfx/vfx.h"
 #include "game/world/camera_rig.h"
-#include "render/render_harness.h"
 #include "support/color_checks.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -37,17 +37,17 @@ using test_support::luminance;
 
 constexpr int W = 480, H = 360;
 
-TEST(PortalRender, ExitPortalOnAFloorBesideABoneShatter) {
-    RenderHarness h(W, H);
-    if (!h.ok()) GTEST_SKIP() << h.skip_reason();
-    ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
+class PortalRender : public engine::test::RenderFixture {
+protected:
+    PortalRender() : RenderFixture(W, H) {}
+};
+
+TEST_F(PortalRender, ExitPortalOnAFloorBesideABoneShatter) {
+    RenderHarness& h = *harness;
     engine::seed_global_rng(5);
     // The swirl turns with the renderer's clock: hold it still so every run sees the same picture.
     engine::ManualClock still;
-    struct ClockScope {
-        const engine::Clock* old;
-        ~ClockScope() { engine::install_clock(old); }
-    } clock_scope{engine::install_clock(&still)};
+    engine::ScopedService<engine::Clock> clock_scope(still);
 
     engine::Node3D root("Root");
     const glm::vec3 axis = glm::normalize(game::CameraRig::OFFSET);

@@ -27,9 +27,9 @@
 #include "engine/render/skeleton.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/world3d.h"
-#include "render/render_harness.h"
 #include "support/color_checks.h"
 #include "support/model_test_glb.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -103,16 +103,12 @@ std::shared_ptr<StandardMaterial> flat(Color albedo) {
     return m;
 }
 
-class Scene3DRender : public ::testing::Test {
+class Scene3DRender : public engine::test::RenderFixture {
 protected:
-    void SetUp() override {
-        harness = std::make_unique<RenderHarness>(W, H);
-        if (!harness->ok()) GTEST_SKIP() << harness->skip_reason();
-        ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
-    }
+    Scene3DRender() : RenderFixture(W, H) {}
     void TearDown() override {
         renderer.reset();
-        harness.reset();
+        RenderFixture::TearDown();
     }
     Image draw(Scene& scene, const std::string& name) {
         harness->begin_frame(Color{1, 0, 1, 1});
@@ -127,7 +123,6 @@ protected:
         return RenderHarness::pixel(img, static_cast<int>(p.x), static_cast<int>(p.y));
     }
 
-    std::unique_ptr<RenderHarness> harness;
     std::unique_ptr<Renderer3D> renderer;
 };
 

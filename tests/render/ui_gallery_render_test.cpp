@@ -19,8 +19,6 @@
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_layer.h"
-#include "engine/ui/canvas_renderer.h"
-#include "engine/ui/canvas_tessellator.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/containers.h"
@@ -38,9 +36,9 @@
 #include "game/ui/ui.h"
 #include "game/ui/widgets.h"
 #include "render/item_shapes.h"
-#include "render/render_harness.h"
 #include "support/color_checks.h"
 #include "support/pixel_probes.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -81,10 +79,10 @@ private:
     game::Item _item;
 };
 
-// A scene with its own input, Gui and tree, rendered by one harness.
+// A scene with its own input and Gui in the harness's tree, drawn by the harness's runner.
 class Gallery {
 public:
-    Gallery() : _input_scope(input), _gui_scope(gui) {
+    explicit Gallery(RenderHarness& h) : tree(h.tree()), _input_scope(input), _gui_scope(gui) {
         engine::set_ui_viewport_size({W, H});
         gui.attach(tree, input.dispatcher());
         layer = tree.root()->emplace_child<engine::CanvasLayer>("Gallery", 1);
@@ -95,7 +93,11 @@ public:
         root->set_anchors_and_offsets_preset(engine::LayoutPreset::FULL_RECT);
         root->set_mouse_filter(engine::MouseFilter::IGNORE);
     }
-    ~Gallery() { gui.detach(); }
+    ~Gallery() {
+        // The controls go while their Gui is still the installed one.
+        tree.root()->free_child(layer);
+        gui.detach();
+    }
 
     template <class T, class... A>
     T* place(Rect2 r, A&&... args) {
@@ -110,13 +112,10 @@ public:
         return raw;
     }
 
+    // One frame of the runner: GUI, layout, canvas; a still picture (no time passes).
     Image render(RenderHarness& h) {
-        gui.update_layout();
-        engine::CanvasTessellator tess;
-        tess.build(*tree.root());
-        h.begin_frame(BACKGROUND);
-        renderer.render(tess, h.width(), h.height());
-        return h.capture();
+        h.runner().set_clear_color(BACKGROUND);
+        return h.frame(0.0);
     }
 
     void move(Vec2 p, uint32_t buttons = 0) {
@@ -129,10 +128,9 @@ public:
 
     engine::Input input;
     engine::Gui gui;
-    engine::SceneTree tree;
+    engine::SceneTree& tree;
     engine::CanvasLayer* layer = nullptr;
     Control* root = nullptr;
-    engine::CanvasRenderer renderer;
 
 private:
     engine::ScopedService<engine::Input> _input_scope;
@@ -195,7 +193,7 @@ Color over(Color top, Color below) {
 TEST(UiGalleryRender, EveryWidgetInEachState) {
     RenderHarness h(W, H);
     if (!h.ok()) GTEST_SKIP() << h.skip_reason();
-    Gallery g;
+    Gallery g(h);
 
     // Columns: the state shown; rows: one widget kind each.
     const char* columns[] = {"rest", "hover", "pressed", "focus", "disabled", "other"};
@@ -401,7 +399,7 @@ TEST(UiGalleryRender, EveryWidgetInEachState) {
 TEST(UiGalleryRender, PaletteTextAndPanels) {
     RenderHarness h(W, H);
     if (!h.ok()) GTEST_SKIP() << h.skip_reason();
-    Gallery g;
+    Gallery g(h);
 
     auto* plaque = g.place<Widgets::TitlePlaque>({0, 0, 0, 0}, "Gallery");
     g.gui.update_layout();
@@ -520,7 +518,7 @@ TEST(UiGalleryRender, PaletteTextAndPanels) {
 TEST(UiGalleryRender, OverlayWindowTooltipAndDialog) {
     RenderHarness h(W, H);
     if (!h.ok()) GTEST_SKIP() << h.skip_reason();
-    Gallery g;
+    Gallery g(h);
 
     auto* window = g.root->emplace_child<game::GameOverlayWindow>("Satchel");
     window->set_offsets(30, 30, 30, 30);

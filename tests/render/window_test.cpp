@@ -14,7 +14,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/io/files.h"
 #include "engine/platform/sdl_window.h"
-#include "render/render_harness.h"
+#include "support/render_harness.h"
 
 namespace {
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/frame_loop.h"
+#include "engine/core/assert.h"
 #include "engine/core/node.h"
 
 namespace {
@@ -171,27 +173,84 @@ TEST(SceneTree, RemoveChildHandsOwnershipBack) {
     EXPECT_EQ(journal, (std::vector<std::string>{"exit a", "enter a"}));
 }
 
-TEST(FrameLoop, CapsTheDeltaAndRunsHooksFirst) {
-    struct Step : Node {
-        std::vector<double> deltas;
-        void _process(double d) override { deltas.push_back(d); }
+// A node has one owner. A unique_ptr to a node that already has a parent is a second owner made
+// by mistake (or, for an ancestor, an ownership cycle): the call refuses it and gives it back to
+// the caller without destroying it or moving it, so the real owner's tree stays whole.
+TEST(NodeAdoption, RefusedChildrenStayWithTheCallerUntouched) {
+    engine::checks::Scope lenient(false);
+    struct Case {
+        const char* name;
+        // Builds the scene under `tree`; returns the adopter and the node handed to it.
+        std::function<std::pair<Node*, Node*>(SceneTree&, std::unique_ptr<Node>&)> build;
     };
-    SceneTree tree;
-    auto* step = tree.root()->emplace_child<Step>();
-    engine::FrameLoop loop(tree);
-    std::vector<std::string> order;
-    loop.add_poll_hook([&] { order.push_back("input"); });
-    loop.add_poll_hook([&] { order.push_back("net"); });
-    const struct {
-        double elapsed;
-        double expected;
-    } cases[] = {{0.016, 0.016}, {5.0, 0.1}, {0.1, 0.1}, {-1.0, 0.0}, {std::nan(""), 0.0}};
-    for (const auto& c : cases) EXPECT_EQ(loop.step(c.elapsed), c.expected) << c.elapsed;
-    ASSERT_EQ(step->deltas.size(), std::size(cases));
-    EXPECT_EQ(step->deltas[1], 0.1);
-    EXPECT_EQ(tree.last_real_delta(), 0.0);  // NaN never reaches timers
-    EXPECT_EQ(order.size(), 2 * std::size(cases));
-    EXPECT_EQ(order[0], "input");
+    const Case cases[] = {
+        {"owned by another parent",
+         [](SceneTree& tree, std::unique_ptr<Node>&) -> std::pair<Node*, Node*> {
+             Node* a = tree.root()->emplace_child<Node>("a");
+             Node* b = tree.root()->emplace_child<Node>("b");
+             return {b, a->emplace_child<Node>("kid")};
+         }},
+        {"owned by the adopter itself",
+         [](SceneTree& tree, std::unique_ptr<Node>&) -> std::pair<Node*, Node*> {
+             Node* a = tree.root()->emplace_child<Node>("a");
+             return {a, a->emplace_child<Node>("kid")};
+         }},
+        {"a free root added under its own descendant",
+         [](SceneTree& tree, std::unique_ptr<Node>& keep) -> std::pair<Node*, Node*> {
+             keep = std::make_unique<Node>("top");
+             Node* inner = keep->emplace_child<Node>("mid")->emplace_child<Node>("inner");
+             (void)tree;
+             return {inner, keep.release()};
+         }},
+        {"a free node added to itself",
+         [](SceneTree&, std::unique_ptr<Node>& keep) -> std::pair<Node*, Node*> {
+             keep = std::make_unique<Node>("alone");
+             Node* self = keep.release();
+             return {self, self};
+         }},
+    };
+    for (const Case& c : cases) {
+        SceneTree tree;
+        std::unique_ptr<Node> keep;
+        auto [adopter, child] = c.build(tree, keep);
+        Node* const parent_before = child->parent();
+        const size_t children_before = adopter->child_count();
+        const Handle<Node> alive(child);
+
+        std::unique_ptr<Node> handed(child);
+        EXPECT_EQ(adopter->add_child(std::move(handed)), nullptr) << c.name;
+        EXPECT_EQ(handed.get(), child) << c.name << ": given back to the caller";
+        EXPECT_TRUE(alive) << c.name;
+        EXPECT_EQ(child->parent(), parent_before) << c.name;
+        EXPECT_EQ(adopter->child_count(), children_before) << c.name;
+        // The typed overload refuses the same way.
+        std::unique_ptr<Node> typed(handed.release());
+        EXPECT_EQ(adopter->add_child<Node>(std::move(typed)), nullptr) << c.name;
+        EXPECT_EQ(typed.get(), child) << c.name;
+        if (parent_before) {
+            (void)typed.release();  // the real owner frees it with its tree
+        }                           // else: the caller's pointer is the owner and frees it here
+    }
+}
+
+TEST(NodeAdoptionDeathTest, AChildWithAParentTripsTheCheck) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    engine::checks::Scope strict(true);
+    EXPECT_DEATH(
+        {
+            SceneTree tree;
+            Node* a = tree.root()->emplace_child<Node>("a");
+            Node* kid = a->emplace_child<Node>("kid");
+            tree.root()->add_child(std::unique_ptr<Node>(kid));
+        },
+        "node\\.cpp:[0-9]+: check failed: orphan \\(the child already has a parent\\)");
+    EXPECT_DEATH(
+        {
+            auto top = std::make_unique<Node>("top");
+            Node* inner = top->emplace_child<Node>("inner");
+            inner->add_child(std::move(top));
+        },
+        "check failed: no_cycle");
 }
 
 }  // namespace

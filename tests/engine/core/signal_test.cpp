@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -79,6 +80,14 @@ TEST(Log, CaptureSeesExactLinesAndFormatting) {
     EXPECT_FALSE(capture.contains(engine::LogLevel::ERROR, "Kill 3 was not paid (HTTP 500)."));
     // Text from outside goes in through %s and stays literal.
     EXPECT_EQ(engine::strformat("%s", "%d%n%s"), "%d%n%s");
+}
+
+TEST(SignalDeathTest, ConnectingAReceiverThatIsGoneTripsTheCheck) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    engine::checks::Scope strict(true);
+    Signal<> ping;
+    engine::LifeToken gone = std::make_unique<Node>("gone")->life();
+    EXPECT_DEATH(ping.connect(gone, [] {}), "check failed: !receiver.expired\\(\\)");
 }
 
 }  // namespace

@@ -141,14 +141,13 @@ TEST_F(InputTest, GamepadsListAndStateOnlyForConnectedDevices) {
 TEST_F(InputTest, HeadlessRecordsTheCursorAndHasNoTouchscreen) {
     engine::PlatformInfo headless;
     headless.headless = true;
-    const engine::PlatformInfo previous = engine::install_platform(headless);
+    engine::ScopedService<engine::PlatformInfo> platform_scope(headless);
     EXPECT_EQ(in.cursor_shape(), engine::CursorShape::ARROW);
     in.set_cursor_shape(engine::CursorShape::POINTING_HAND);
     EXPECT_EQ(engine::input().cursor_shape(), engine::CursorShape::POINTING_HAND);
     in.set_cursor_shape(engine::CursorShape::MOVE);
     EXPECT_EQ(in.cursor_shape(), engine::CursorShape::MOVE);
     EXPECT_FALSE(in.has_touchscreen());
-    engine::install_platform(previous);
 }
 
 }  // namespace

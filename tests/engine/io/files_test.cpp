@@ -47,11 +47,11 @@ private:
     std::optional<std::string> _old;
 };
 
-TEST_F(FilesTest, UserDataDirFollowsXdgThenHomeThenOverride) {
+TEST_F(FilesTest, UserDataDirFollowsXdgThenHomeThenTheInstalledFolder) {
     EnvGuard xdg("XDG_DATA_HOME");
     EnvGuard home("HOME");
-    engine::files::set_user_data_dir("");
-    engine::files::set_app_name("testapp");
+    engine::DataFolder named("testapp");
+    engine::ScopedService<engine::DataFolder> app_scope(named);
 
     setenv("XDG_DATA_HOME", "/data/xdg", 1);
     setenv("HOME", "/home/someone", 1);
@@ -62,13 +62,13 @@ TEST_F(FilesTest, UserDataDirFollowsXdgThenHomeThenOverride) {
     EXPECT_EQ(engine::files::user_data_dir(), "/home/someone/.local/share/testapp");
     EXPECT_EQ(engine::files::user_path("settings.cfg"), "/home/someone/.local/share/testapp/settings.cfg");
 
-    engine::files::set_user_data_dir(_dir);
-    EXPECT_EQ(engine::files::user_data_dir(), _dir);
-    EXPECT_EQ(engine::files::user_path("a.txt"), _dir + "/a.txt");
-    engine::files::set_user_data_dir("");
+    {
+        engine::DataFolder fixed = engine::DataFolder::fixed(_dir + "//");
+        engine::ScopedService<engine::DataFolder> test_scope(fixed);
+        EXPECT_EQ(engine::files::user_data_dir(), _dir);
+        EXPECT_EQ(engine::files::user_path("a.txt"), _dir + "/a.txt");
+    }
     EXPECT_EQ(engine::files::user_data_dir(), "/home/someone/.local/share/testapp");
-
-    engine::files::set_app_name("hollowquince");
 }
 
 TEST_F(FilesTest, AtomicWriteCreatesFoldersAndReplacesContent) {

@@ -61,12 +61,12 @@ TEST(DisplayServers, InstallAndRestoreDefaults) {
     EXPECT_EQ(engine::audio().bus_index("Master"), 0);
     RecordingDisplay mine({.headless = false});
     RecordingAudio audio;
-    engine::install_display(&mine);
-    engine::install_audio(&audio);
-    EXPECT_EQ(&engine::display(), &mine);
-    EXPECT_EQ(&engine::audio(), &audio);
-    engine::install_display(nullptr);
-    engine::install_audio(nullptr);
+    {
+        engine::ScopedService<engine::DisplayServer> display_scope(mine);
+        engine::ScopedService<engine::AudioServer> audio_scope(audio);
+        EXPECT_EQ(&engine::display(), &mine);
+        EXPECT_EQ(&engine::audio(), &audio);
+    }
     EXPECT_NE(&engine::display(), &mine);
     EXPECT_TRUE(engine::display().is_headless());
     EXPECT_NE(&engine::audio(), &audio);

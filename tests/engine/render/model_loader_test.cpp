@@ -451,13 +451,16 @@ TEST_F(ModelCacheTest, MissingAndBrokenFilesGiveNullWithALogLine) {
 
 TEST_F(ModelCacheTest, AnInstalledMaterialFactoryGivesEverySurfaceItsSharedMaterial) {
     std::vector<std::string> made;
-    engine::set_model_material_factory([&](const engine::ModelMaterialInfo& info) {
+    engine::ModelMaterialFactory factory = [&](const engine::ModelMaterialInfo& info) {
         made.push_back(info.name);
         return engine::StandardMaterial::create(info.base_color);
-    });
-    auto a = Model::instantiate("models/hero.glb");
-    auto b = Model::instantiate("models/hero.glb");
-    engine::set_model_material_factory(nullptr);
+    };
+    std::unique_ptr<engine::ModelInstance> a, b;
+    {
+        engine::ScopedService<engine::ModelMaterialFactory> installed(factory);
+        a = Model::instantiate("models/hero.glb");
+        b = Model::instantiate("models/hero.glb");
+    }
     ASSERT_TRUE(a && b);
     EXPECT_EQ(made, (std::vector<std::string>{"Skin", "Shirt"}));  // once per file
     auto* body = dynamic_cast<engine::MeshInstance3D*>(b->find_node("Armature/Skeleton/Body"));

@@ -14,14 +14,12 @@
 namespace {
 
 struct PlatformScope {
-    engine::PlatformInfo previous;
+    engine::PlatformInfo info;
+    engine::ScopedService<engine::PlatformInfo> scope{info};
     PlatformScope(std::vector<std::string> args, std::vector<std::string> user_args) {
-        engine::PlatformInfo info;
         info.args = std::move(args);
         info.user_args = std::move(user_args);
-        previous = engine::install_platform(info);
     }
-    ~PlatformScope() { engine::install_platform(previous); }
 };
 
 // A packaged folder holding "backend_url.txt" with the given text (or none).

@@ -168,17 +168,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
         engine::ShaderProgram::clear_cache();
-        _old_clock = engine::install_clock(&clock);
     }
     void TearDown() override {
-        engine::install_clock(_old_clock);
         engine::ShaderProgram::clear_cache();
         engine::resources::shutdown();
     }
     engine::ManualClock clock;
 
 private:
-    const engine::Clock* _old_clock = nullptr;
+    engine::ScopedService<engine::Clock> _clock_scope{clock};
 };
 
 TEST_F(MapViewTest, BuildKeepsMapAndPaletteAndBuildsOnce) {

@@ -260,10 +260,8 @@ class EnemiesBodies : public Arena {
 protected:
     void SetUp() override {
         Arena::SetUp();
-        engine::install_model_material_factory();
         use_models(enemy_test::skeleton_glb(), enemy_test::humanoid_glb());
     }
-    void TearDown() override { engine::set_model_material_factory(nullptr); }
 
     void use_models(const std::string& skeleton, const std::string& humanoid) {
         files = {{"models/skeleton.glb", skeleton}, {"models/humanoid.glb", humanoid}};
@@ -422,14 +420,10 @@ protected:
     void SetUp() override {
         Arena::SetUp();
         ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
-        engine::install_model_material_factory();
         enemies->model_source = game::Enemies().model_source;
     }
     // Pinning edits the cached files' clips; later readers get the files afresh.
-    void TearDown() override {
-        engine::Model::clear_cache();
-        engine::set_model_material_factory(nullptr);
-    }
+    void TearDown() override { engine::Model::clear_cache(); }
 };
 
 TEST_F(EnemiesGeneratedBodies, EveryVariantWearsItsModelWithItsClipsAndTheSkeletonsHipsStayPut) {

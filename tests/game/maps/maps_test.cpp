@@ -157,16 +157,11 @@ TEST(MapsRegistry, PortalsRollEveryThemeButTheDemonicVillage) {
 
 class PlayStart : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::files::set_user_data_dir(_tmp.path());
-        game::install_game_state(&_state);
-    }
-    void TearDown() override {
-        game::install_game_state(nullptr);
-        engine::files::set_user_data_dir("");
-    }
     test_support::TempDir _tmp{"maps"};
+    engine::DataFolder _folder = engine::DataFolder::fixed(_tmp.path());
+    engine::ScopedService<engine::DataFolder> _folder_slot{_folder};
     game::GameState _state;
+    engine::ScopedService<game::GameState> _state_slot{_state};
     game::Session _session;
     engine::ScopedService<game::Session> _session_slot{_session};
 };

@@ -23,12 +23,6 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(_tmp.path().empty());
         _dir = _tmp.path();
-        engine::files::set_user_data_dir(_dir);
-        game::install_game_state(&_state);
-    }
-    void TearDown() override {
-        game::install_game_state(nullptr);
-        engine::files::set_user_data_dir("");
     }
     static std::string file() { return engine::files::user_path("game_state.cfg"); }
     static bool reloaded_flag() {
@@ -39,7 +33,10 @@ protected:
 
     test_support::TempDir _tmp{"state"};
     std::string _dir;
+    engine::DataFolder _folder = engine::DataFolder::fixed(_tmp.path());
+    engine::ScopedService<engine::DataFolder> _folder_slot{_folder};
     GameState _state;
+    engine::ScopedService<GameState> _state_slot{_state};
 };
 
 TEST_F(GameStateTest, LoadsFromFileContents) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,24 +40,22 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(_tmp.path().empty());
         _dir = _tmp.path();
-        engine::files::set_user_data_dir(_dir);
-        _previous_platform = engine::install_platform(engine::PlatformInfo{});
+        _folder_scope.emplace(_folder = engine::DataFolder::fixed(_dir));
         use_display(RecordingDisplayOptions{.headless = false});
-        _audio = std::make_unique<RecordingAudio>();
-        engine::install_audio(_audio.get());
-        game::install_settings(&_settings);
+        _audio_scope.emplace(*_audio);
+        _settings_scope.emplace(_settings);
     }
     void TearDown() override {
-        game::install_settings(nullptr);
-        engine::install_display(nullptr);
-        engine::install_audio(nullptr);
-        engine::install_platform(std::move(_previous_platform));
-        engine::files::set_user_data_dir("");
+        _settings_scope.reset();
+        _audio_scope.reset();
+        _display_scope.reset();
+        _folder_scope.reset();
     }
 
     void use_display(const RecordingDisplayOptions& options) {
+        _display_scope.reset();
         _display = std::make_unique<RecordingDisplay>(options);
-        engine::install_display(_display.get());
+        _display_scope.emplace(*_display);
     }
     void write_file(const std::string& text) {
         ASSERT_TRUE(engine::files::write_text_atomic(engine::files::user_path("settings.cfg"), text));
@@ -69,10 +68,16 @@ protected:
 
     test_support::TempDir _tmp{"settings"};
     std::string _dir;
-    engine::PlatformInfo _previous_platform;
+    engine::DataFolder _folder{""};
+    engine::PlatformInfo _platform;
+    engine::ScopedService<engine::PlatformInfo> _platform_scope{_platform};
     std::unique_ptr<RecordingDisplay> _display;
-    std::unique_ptr<RecordingAudio> _audio;
+    std::unique_ptr<RecordingAudio> _audio = std::make_unique<RecordingAudio>();
     Settings _settings;
+    std::optional<engine::ScopedService<engine::DataFolder>> _folder_scope;
+    std::optional<engine::ScopedService<engine::DisplayServer>> _display_scope;
+    std::optional<engine::ScopedService<engine::AudioServer>> _audio_scope;
+    std::optional<engine::ScopedService<Settings>> _settings_scope;
 };
 
 // Every stored field in one comparable line.
@@ -304,12 +309,11 @@ TEST_F(SettingsTest, MissingBusesAndFullMixer) {
 
     // A mixer that takes no more buses: only the master is set.
     RecordingAudio full(1);
-    engine::install_audio(&full);
+    engine::ScopedService<engine::AudioServer> full_scope(full);
     _settings.set_master_volume(0.5);
     _settings.set_music_volume(0.5);
     EXPECT_EQ(full.calls(), (Calls{"set_bus_mute 0 false", "set_bus_volume_db 0 -6.02", "add_bus"}));
     EXPECT_EQ(full.bus_count(), 1);
-    engine::install_audio(_audio.get());
 }
 
 struct WindowCase {
@@ -460,7 +464,7 @@ TEST_F(SettingsTest, TouchDecision) {
         info.mobile = c.mobile;
         info.mobile_web = c.mobile_web;
         info.has_touchscreen = c.touchscreen;
-        engine::install_platform(info);
+        engine::ScopedService<engine::PlatformInfo> platform_scope(info);
         use_display(RecordingDisplayOptions{.headless = true});
         Settings s;
         s.start();

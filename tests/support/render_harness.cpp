@@ -1,15 +1,17 @@
-#include "render/render_harness.h"
+#include "support/render_harness.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "engine/gfx/gl_frame.h"
+#include "engine/io/resources.h"
 
 #ifndef HOLLOWQUINCE_RENDER_OUT
 #define HOLLOWQUINCE_RENDER_OUT "render-out"
+#endif
+#ifndef HOLLOWQUINCE_ASSETS_DIR
+#define HOLLOWQUINCE_ASSETS_DIR "assets"
 #endif
 
 namespace engine::test {
@@ -53,9 +55,19 @@ RenderHarness::RenderHarness(int width, int height) {
     const Size2i drawable = _window->drawable_size();
     _width = drawable.w;
     _height = drawable.h;
+    _tree = std::make_unique<SceneTree>();
+    _runner = std::make_unique<FrameRunner>(*_tree, _window.get());
 }
 
-RenderHarness::~RenderHarness() = default;
+// The tree's nodes may hold GL objects: they go while the context is alive.
+RenderHarness::~RenderHarness() {
+    _runner.reset();
+    _tree.reset();
+}
+
+Image RenderHarness::frame(double elapsed) {
+    return _runner ? _runner->capture_frame(elapsed) : Image{};
+}
 
 void RenderHarness::begin_frame(Color clear) {
     if (!_window) return;
@@ -64,9 +76,7 @@ void RenderHarness::begin_frame(Color clear) {
 }
 
 Image RenderHarness::capture() {
-    if (!_window) return Image{};
-    gl::finish();
-    return gl::read_framebuffer(_width, _height);
+    return _runner ? _runner->capture() : Image{};
 }
 
 std::string RenderHarness::save(const Image& image, const std::string& name) const {
@@ -77,6 +87,17 @@ std::string RenderHarness::save(const Image& image, const std::string& name) con
 bool RenderHarness::near(Color a, Color b, float tolerance) {
     return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&
            std::fabs(a.b - b.b) <= tolerance && std::fabs(a.a - b.a) <= tolerance;
+}
+
+void RenderFixture::SetUp() {
+    ASSERT_TRUE(resources::init(HOLLOWQUINCE_ASSETS_DIR));
+    harness = std::make_unique<RenderHarness>(_width, _height);
+    if (!harness->ok()) GTEST_SKIP() << harness->skip_reason();
+}
+
+void RenderFixture::TearDown() {
+    harness.reset();
+    resources::shutdown();
 }
 
 }  // namespace engine::test

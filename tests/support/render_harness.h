@@ -1,5 +1,10 @@
 #pragma once
-// A hidden window for render tests. Typical use:
+// A hidden window driven by the frame runner, for render tests. Two ways to draw:
+//
+//   - Whole frames, as the client draws them: put nodes under tree() (UI, labels, offscreen
+//     views), give runner() a 3D world with set_world, and frame() runs one frame through the
+//     runner and returns its picture.
+//   - By hand, for tests of one renderer: begin_frame(clear), draw, capture().
 //
 //     engine::test::RenderHarness h(64, 48);
 //     if (!h.ok()) GTEST_SKIP() << h.skip_reason();
@@ -10,12 +15,17 @@
 //     EXPECT_EQ(h.pixel(img, 3, 4), (engine::Color{1, 0, 0, 1}));
 //
 // Without a display (no DISPLAY or WAYLAND_DISPLAY, or SDL video fails) `ok()` is false and the
-// test skips; scripts/test runs render tests under xvfb-run. Pixel coordinates count from the
-// top-left corner, like the canvas. The harness's window is the current GL context while it
-// lives; make one harness per test.
+// test skips, or fails where the test script provides a display; scripts/test runs render tests
+// under xvfb-run. Pixel coordinates count from the top-left corner, like the canvas. The
+// harness's window is the current GL context while it lives; make one harness per test.
+// RenderFixture does that set-up for a test fixture.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
+#include "engine/app/frame_runner.h"
+#include "engine/core/node.h"
 #include "engine/gfx/image.h"
 #include "engine/math/color.h"
 #include "engine/platform/sdl_window.h"
@@ -36,6 +46,12 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
 
+    // The tree the runner's frames step and draw, and the runner (only while ok()).
+    SceneTree& tree() { return *_tree; }
+    FrameRunner& runner() { return *_runner; }
+    // Runs one whole frame and returns its picture (empty when not ok()).
+    Image frame(double elapsed_seconds = 0.0);
+
     // Sets the viewport to the whole window and clears it to `clear`.
     void begin_frame(Color clear = Color{0, 0, 0, 1});
     // Finishes drawing and reads the whole back buffer, top row first.
@@ -50,9 +66,26 @@ public:
 
 private:
     std::unique_ptr<SdlWindow> _window;
+    std::unique_ptr<SceneTree> _tree;
+    std::unique_ptr<FrameRunner> _runner;
     std::string _skip_reason;
     int _width = 0;
     int _height = 0;
+};
+
+// The set-up render tests share: a harness of the fixture's size (the test skips, or fails where
+// rendering is required, without one) and the packaged resources mounted.
+class RenderFixture : public ::testing::Test {
+protected:
+    RenderFixture(int width, int height) : _width(width), _height(height) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<RenderHarness> harness;
+
+private:
+    int _width;
+    int _height;
 };
 
 }  // namespace engine::test
