@@ -19,9 +19,11 @@ struct Registry {
     std::vector<uint32_t> programs;
 };
 
+// Never destroyed: textures in other static caches may die after it, at exit, and must still
+// find it to hand their names over.
 Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 }  // namespace

@@ -105,9 +105,11 @@ struct State {
     std::vector<float> instance_scratch;
 };
 
+// The state and the release queue are never destroyed: meshes held by other static caches
+// (the model cache) may die after them, at exit, and still hand their names over.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 struct Pending {
@@ -116,13 +118,13 @@ struct Pending {
 };
 
 std::mutex& pending_mutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 std::vector<Pending>& pending() {
-    static std::vector<Pending> p;
-    return p;
+    static std::vector<Pending>* p = new std::vector<Pending>;
+    return *p;
 }
 
 void set_vertex_attributes() {

@@ -88,7 +88,7 @@ protected:
         font = engine::default_font();
     }
     void TearDown() override {
-        // The model cache is process-wide; its meshes must go while the GL release queue lives.
+        // The model cache is process-wide: free its meshes while this test's context lives.
         engine::Model::clear_cache();
         renderer.reset();
         harness.reset();
