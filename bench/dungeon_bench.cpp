@@ -2,6 +2,7 @@
 // and moving bodies, at the map sizes the backend can send.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,6 +88,10 @@ void BM_ChaseFieldBuild(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(route.chase_point(map, from, targets[++i & 1]));
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
+    const auto reached =
+        std::count_if(route.field().begin(), route.field().end(), [](int32_t e) { return e >= 0; });
+    state.counters["reached_share"] =
+        static_cast<double>(reached) / static_cast<double>(route.field().size());
 }
 BENCHMARK(BM_ChaseFieldBuild)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
@@ -131,7 +136,8 @@ void BM_ChasePointHall200(benchmark::State& state) {
     engine::MapRng rng(7);
     std::vector<glm::vec3> movers;
     for (int i = 0; i < 200; ++i) {
-        movers.emplace_back(static_cast<float>(rng.randf_range(3.0, (SIDE - 1) * DungeonMap::TILE - 1.0)), 0.0f,
+        movers.emplace_back(static_cast<float>(rng.randf_range(3.0, (SIDE - 1) * DungeonMap::TILE - 1.0)),
+                            0.0f,
                             static_cast<float>(rng.randf_range(3.0, (SIDE - 1) * DungeonMap::TILE - 1.0)));
     }
     game::ChaseRoute route;

@@ -88,8 +88,14 @@ public:
     void reset(int width, int depth);
 
     bool in_grid(int64_t x, int64_t z) const { return x >= 0 && z >= 0 && x < _cols && z < _rows; }
-    // The byte of a cell; 0 outside the grid.
-    uint8_t cell_value(int64_t x, int64_t z) const;
+    // The byte of a cell; 0 outside the grid. Inline: the movers and the chase route ask it for
+    // every probe.
+    uint8_t cell_value(int64_t x, int64_t z) const {
+        if (!in_grid(x, z)) return 0;
+        const size_t i = static_cast<size_t>(z) * static_cast<size_t>(_cols) + static_cast<size_t>(x);
+        // A map that was never loaded has no bytes behind its nominal size.
+        return i < _cells.size() ? _cells[i] : 0;
+    }
     const std::vector<uint8_t>& cells() const { return _cells; }
 
     bool is_floor(int64_t x, int64_t z) const { return cell_value(x, z) == 1; }
