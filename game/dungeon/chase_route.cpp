@@ -10,7 +10,8 @@ namespace {
 
 constexpr double TILE = DungeonMap::TILE;
 constexpr double RADIUS = DungeonMap::BODY_RADIUS;
-// The byte of a floor cell (DungeonMap::is_floor), read straight from the grid by the search.
+// The byte of a floor cell (DungeonMap::is_floor), read straight from the grid by the search
+// and the line walk.
 constexpr uint8_t FLOOR_BYTE = 1;
 // How close a probe may come to a cell before the cell counts as touched by it. Probe
 // coordinates on a grid of at most MAX_SIDE cells round by well under 1e-9, so a cell this far
@@ -18,10 +19,22 @@ constexpr uint8_t FLOOR_BYTE = 1;
 constexpr double REACH = RADIUS + 1e-6;
 
 // The grid coordinate of a world coordinate, or -1 for one outside every grid (NaN included):
-// every such value gives the same "not floor" as DungeonMap::floor_at's own conversion.
+// every such value gives the same "not floor" as DungeonMap::floor_at's own conversion, and the
+// same cell for the rest (the same division; truncation is floor for what is not negative).
 inline int64_t grid_coord(double world) {
-    const double f = std::floor(world / TILE);
-    return f >= 0.0 && f < static_cast<double>(DungeonMap::MAX_SIDE) ? static_cast<int64_t>(f) : -1;
+    // A product differs from the quotient by a few units in the last place: it can only fall
+    // on the other side of a cell edge when it lies within a hair of one, and then the quotient
+    // itself decides.
+    constexpr double INV_TILE = 1.0 / TILE;
+    constexpr double HAIR = 1e-9;
+    double q = world * INV_TILE;
+    if (!(q >= 0.0 && q < static_cast<double>(DungeonMap::MAX_SIDE))) {
+        q = world / TILE;
+    } else {
+        const double frac = q - static_cast<double>(static_cast<int64_t>(q));
+        if (frac < HAIR || frac > 1.0 - HAIR) q = world / TILE;
+    }
+    return q >= 0.0 && q < static_cast<double>(DungeonMap::MAX_SIDE) ? static_cast<int64_t>(q) : -1;
 }
 
 inline bool floor_at(const DungeonMap& map, double x, double z) {
@@ -34,21 +47,41 @@ inline bool body_fits(const DungeonMap& map, double x, double z) {
            floor_at(map, x, z + RADIUS) && floor_at(map, x, z - RADIUS);
 }
 
-// Narrows [lo, hi] to the parameters t at which a + d·t lies in [s0, s1]; false when none does.
-inline bool clip(double a, double d, double s0, double s1, double& lo, double& hi) {
-    if (d == 0.0) return a >= s0 && a <= s1;
-    double t0 = (s0 - a) / d;
-    double t1 = (s1 - a) / d;
-    if (t0 > t1) std::swap(t0, t1);
-    lo = std::max(lo, t0);
-    hi = std::min(hi, t1);
-    return lo <= hi;
+// The whole part of a number from 0 to 2^53, without a library call.
+inline double whole(double v) {
+    return static_cast<double>(static_cast<int64_t>(v));
 }
 
-// The samples of one line: point i (1 to steps) is (ax, az) + (dx, dz)·(i / steps).
+// ceil(v) for v > 0, the same as std::ceil, cheaper below 2^53.
+inline double ceil_positive(double v) {
+    if (!(v < 0x1p53)) return std::ceil(v);
+    const double w = whole(v);
+    return w < v ? w + 1.0 : w;
+}
+
+// One axis of a line, a + d·t: narrows [lo, hi] to the t at which it lies in [s0, s1] and
+// tells whether any is left. With d = 0 the axis is the same for every t. `inv` is 1 / d: a
+// product rounds t by far less than the one-sample margin that the callers add.
+struct Axis {
+    double a, d, inv;
+
+    bool clip(double s0, double s1, double& lo, double& hi) const {
+        if (d == 0.0) return a >= s0 && a <= s1;
+        double t0 = (s0 - a) * inv;
+        double t1 = (s1 - a) * inv;
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+        return lo <= hi;
+    }
+};
+
+// The samples of one line: point i (1 to steps) is (ax, az) + (dx, dz)·(i / steps); the last
+// is (to_x, to_z) itself wherever the arithmetic is exact.
 struct Samples {
     const DungeonMap& map;
     double ax, az, dx, dz, steps;
+    double to_x, to_z;
 
     bool fit(double first, double last) const {
         for (double i = first; i <= last; i += 1.0) {
@@ -70,11 +103,23 @@ bool samples_fit(const Samples& s) {
     const double max_x = std::max(s.ax, s.ax + s.dx) + REACH;
     const double min_z = std::min(s.az, s.az + s.dz) - REACH;
     const double max_z = std::max(s.az, s.az + s.dz) + REACH;
-    // Off the grid every cell is solid: there the plain samples decide, and the end point
-    // (tested first) being on the grid makes the first sample off it stop them.
+    // Off the grid every cell is solid: there the plain samples decide. Testing the end point
+    // first bounds them: with it on the grid, the first sample off the grid (at most one step
+    // from the start when the start lies far out) stops them. Only the order of the tests
+    // changes, not the answer.
     if (!(min_x >= 0.0 && min_z >= 0.0 && max_x < map.cols() * TILE && max_z < map.rows() * TILE)) {
-        return s.fit(1.0, s.steps);
+        return body_fits(map, s.to_x, s.to_z) && s.fit(1.0, s.steps);
     }
+    // Inside the grid, cell numbers of the widened line are not negative, so truncation
+    // floors them; a product in place of the division may round a number across a cell's edge
+    // only within far less than REACH's slack of the exact footprint.
+    constexpr double INV_TILE = 1.0 / TILE;
+    // The cover lies on the grid, so its cells are read straight from the bytes (a grid
+    // without them has no floor: every cell it covers is probed).
+    const uint8_t* bytes =
+        map.cells().size() == static_cast<size_t>(map.cols()) * map.rows() ? map.cells().data() : nullptr;
+    const Axis x_axis{s.ax, s.dx, s.dx != 0.0 ? 1.0 / s.dx : 0.0};
+    const Axis z_axis{s.az, s.dz, s.dz != 0.0 ? 1.0 / s.dz : 0.0};
 
     // Runs of samples to probe, merged while they touch so that no sample is probed twice in a
     // row of walls along the line.
@@ -92,26 +137,30 @@ bool samples_fit(const Samples& s) {
         return ok;
     };
 
-    const int z_first = static_cast<int>(std::floor(min_z / TILE));
-    const int z_last = static_cast<int>(std::floor(max_z / TILE));
+    const int z_first = static_cast<int>(min_z * INV_TILE);
+    const int z_last = static_cast<int>(max_z * INV_TILE);
     const int z_step = s.dz >= 0.0 ? 1 : -1;
+    const int x_step = s.dx >= 0.0 ? 1 : -1;
     for (int zc = z_step > 0 ? z_first : z_last; zc >= z_first && zc <= z_last; zc += z_step) {
         double lo = 0.0;
         double hi = 1.0;
-        if (!clip(s.az, s.dz, zc * TILE - REACH, (zc + 1) * TILE + REACH, lo, hi)) continue;
+        if (!z_axis.clip(zc * TILE - REACH, (zc + 1) * TILE + REACH, lo, hi)) continue;
         const double xa = s.ax + s.dx * lo;
         const double xb = s.ax + s.dx * hi;
-        const int x_first = static_cast<int>(std::floor((std::min(xa, xb) - REACH) / TILE));
-        const int x_last = static_cast<int>(std::floor((std::max(xa, xb) + REACH) / TILE));
-        const int x_step = s.dx >= 0.0 ? 1 : -1;
+        const int x_first = static_cast<int>(std::max(0.0, std::min(xa, xb) - REACH) * INV_TILE);
+        const int x_last = static_cast<int>((std::max(xa, xb) + REACH) * INV_TILE);
+        assert(zc < map.rows() && x_last < map.cols());
+        const uint8_t* row =
+            bytes ? bytes + static_cast<size_t>(zc) * static_cast<size_t>(map.cols()) : nullptr;
         for (int xc = x_step > 0 ? x_first : x_last; xc >= x_first && xc <= x_last; xc += x_step) {
-            if (map.is_floor(xc, zc)) continue;
+            if (row && row[xc] == FLOOR_BYTE) continue;
             double cell_lo = lo;
             double cell_hi = hi;
-            if (!clip(s.ax, s.dx, xc * TILE - REACH, (xc + 1) * TILE + REACH, cell_lo, cell_hi)) continue;
-            // One sample more on each side covers the rounding of t itself.
-            const double first = std::max(1.0, std::floor(cell_lo * s.steps) - 1.0);
-            const double last = std::min(s.steps, std::ceil(cell_hi * s.steps) + 1.0);
+            if (!x_axis.clip(xc * TILE - REACH, (xc + 1) * TILE + REACH, cell_lo, cell_hi)) continue;
+            // One sample more on each side covers the rounding of t itself (t is at least 0
+            // here, so truncation floors it).
+            const double first = std::max(1.0, whole(cell_lo * s.steps) - 1.0);
+            const double last = std::min(s.steps, whole(cell_hi * s.steps) + 2.0);
             if (first <= last && !add_run(first, last)) return false;
         }
     }
@@ -135,12 +184,8 @@ bool ChaseRoute::line_fits(const DungeonMap& map, const glm::vec3& from, const g
     if (length <= LINE_SHORTCUT) return true;
     // NaN or infinite positions never give a clear line (and never a step count).
     if (!std::isfinite(length)) return false;
-    // Testing the end point first settles most blocked lines at once and bounds the samples: with
-    // the end on the grid, the first sample off the grid (at most one step from `from` when
-    // `from` lies far out) stops them. Only the order of the tests changes, not the answer.
-    if (!body_fits(map, to.x, to.z)) return false;
-    const double steps = std::ceil(length / LINE_STEP);
-    return samples_fit({map, from.x, from.z, dx, dz, steps});
+    const double steps = ceil_positive(length / LINE_STEP);
+    return samples_fit({map, from.x, from.z, dx, dz, steps, to.x, to.z});
 }
 
 void ChaseRoute::_refresh(const DungeonMap& map, const glm::vec3& target) {
@@ -166,30 +211,28 @@ void ChaseRoute::_refresh(const DungeonMap& map, const glm::vec3& target) {
     // Per cell, with a solid border around the grid so that no step needs a bounds test:
     // `open`, 1 for floor the search has not reached yet, and `from`, the way back to the cell
     // it was reached from (one bit each for -1, +1, -cols and +cols, REACHED for every reached
-    // cell, 0 for the rest). A cell's `from` is written when it leaves the queue, and the field
-    // from all of them in one pass at the end, in cell order, rather than entry by entry all
-    // over the grid as the search spreads.
+    // cell, 0 for the rest). The two share a cache line, and a cell's `from` is written when it
+    // leaves the queue; the field is written from them in one pass at the end, in cell order,
+    // rather than entry by entry all over the grid as the search spreads.
     constexpr uint8_t REACHED = 0x10;
     // By the direction of NEIGHBORS a cell was reached by (the target: none).
     constexpr uint8_t FROM[5] = {REACHED | 1, REACHED | 2, REACHED | 4, REACHED | 8, REACHED};
     const size_t width = static_cast<size_t>(cols) + 2;
     const size_t padded = width * (static_cast<size_t>(rows) + 2);
-    // Every byte is written anew, the border too: a grid of another shape may have left a 1
-    // where this one's border lies.
-    if (_open.size() != padded) _open.resize(padded);
-    _from.assign(padded, 0);
-    uint8_t* open = _open.data();
-    uint8_t* from = _from.data();
+    // Every cell is written anew, the border too: a grid of another shape may have left an
+    // open cell where this one's border lies.
+    if (_search.size() != padded) _search.resize(padded);
+    SearchCell* search = _search.data();
     const uint8_t* cell = bytes.data();
-    std::fill(open, open + width, uint8_t{0});
+    std::fill(search, search + width, SearchCell{});
     for (size_t z = 0; z < static_cast<size_t>(rows); ++z) {
-        uint8_t* row = open + (z + 1) * width;
+        SearchCell* row = search + (z + 1) * width;
         const uint8_t* src = cell + z * static_cast<size_t>(cols);
-        row[0] = 0;
-        for (size_t x = 0; x < static_cast<size_t>(cols); ++x) row[x + 1] = src[x] == FLOOR_BYTE;
-        row[width - 1] = 0;
+        row[0] = SearchCell{};
+        for (size_t x = 0; x < static_cast<size_t>(cols); ++x) row[x + 1] = {src[x] == FLOOR_BYTE, 0};
+        row[width - 1] = SearchCell{};
     }
-    std::fill(open + padded - width, open + padded, uint8_t{0});
+    std::fill(search + padded - width, search + padded, SearchCell{});
 
     // A queue entry: a padded index (below 2^25 for sides up to MAX_SIDE) and, above it, the
     // direction of NEIGHBORS it was reached by.
@@ -209,21 +252,20 @@ void ChaseRoute::_refresh(const DungeonMap& map, const glm::vec3& target) {
     size_t tail = 0;
     // Whether a cell joins decides no branch, and no store waits for a load.
     const auto visit = [&](uint32_t n, uint32_t k) {
-        const uint32_t joins = open[n];
-        open[n] = 0;
+        const uint32_t joins = search[n].open;
+        search[n].open = 0;
         queue[tail] = n | (k << 25);
         tail += joins;
     };
     const auto start =
         static_cast<uint32_t>((static_cast<size_t>(c.z) + 1) * width + static_cast<size_t>(c.x) + 1);
-    open[start] = 0;
-    from[start] = FROM[4];
+    search[start] = {0, FROM[4]};
     for (uint32_t k = 0; k < 4; ++k) visit(start + static_cast<uint32_t>(step[k]), k);
     for (size_t head = 0; head < tail; ++head) {
         const uint32_t entry = queue[head];
         const uint32_t here = entry & INDEX;
         const uint32_t k = entry >> 25;
-        from[here] = FROM[k];
+        search[here].from = FROM[k];
         for (size_t j = 0; j < 3; ++j) visit(here + static_cast<uint32_t>(onward_step[k][j]), ONWARD[k][j]);
     }
     assert(tail + 1 <= count);
@@ -231,11 +273,11 @@ void ChaseRoute::_refresh(const DungeonMap& map, const glm::vec3& target) {
     // Plain bit arithmetic, no table, no branch and no multiply, so the pass vectorizes.
     int32_t* next = _next.data();
     for (size_t z = 0; z < static_cast<size_t>(rows); ++z) {
-        const uint8_t* row = from + (z + 1) * width + 1;
+        const SearchCell* row = search + (z + 1) * width + 1;
         int32_t* out = next + z * static_cast<size_t>(cols);
         const auto first = static_cast<int32_t>(z * static_cast<size_t>(cols));
         for (int32_t x = 0; x < cols; ++x) {
-            const int32_t v = row[x];
+            const int32_t v = row[x].from;
             const int32_t back =
                 ((v >> 1) & 1) - (v & 1) + (-((v >> 3) & 1) & cols) - (-((v >> 2) & 1) & cols);
             const int32_t unreached = ((v >> 4) & 1) - 1;  // 0 or all bits

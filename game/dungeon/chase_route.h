@@ -51,9 +51,12 @@ private:
     Cell _cell{-99999, -99999};
     std::vector<int32_t> _next;
     // The search's queue and cell states, kept across builds so a build allocates nothing.
+    struct SearchCell {
+        uint8_t open = 0;
+        uint8_t from = 0;
+    };
     std::vector<uint32_t> _queue;
-    std::vector<uint8_t> _open;
-    std::vector<uint8_t> _from;
+    std::vector<SearchCell> _search;
     int64_t _revision = -1;
     int _cols = 0;
     int64_t _builds = 0;
