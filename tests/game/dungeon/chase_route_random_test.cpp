@@ -207,8 +207,8 @@ TEST(ChaseRouteRandom, AnswersAndFieldsMatchThePlainRoute) {
 // smaller, larger, the same again): whatever the route keeps between builds must not leak into
 // the next field.
 TEST(ChaseRouteRandom, FieldsStayExactAcrossGridsOfChangingShape) {
-    const int shapes[][2] = {{10, 20}, {20, 10}, {20, 10}, {6, 5},  {33, 17},
-                             {17, 33}, {3, 3},   {40, 40}, {10, 20}};
+    const int shapes[][2] = {{10, 20}, {20, 10},   {20, 10},   {6, 5},   {33, 17}, {17, 33},
+                             {3, 3},   {257, 131}, {131, 257}, {40, 40}, {10, 20}};
     game::MapRng rng(99);
     ChaseRoute route;
     for (const auto& shape : shapes) {
