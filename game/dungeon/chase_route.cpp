@@ -1,8 +1,13 @@
 #include "game/dungeon/chase_route.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 
 namespace game {
 
@@ -167,6 +172,52 @@ bool samples_fit(const Samples& s) {
     return run_last < run_first || s.fit(run_first, run_last);
 }
 
+// The field entries of one grid row from its search cells: the index of the cell each one was
+// reached from (its own for the target), -1 where the search never came. `from` holds one bit
+// each for a way back of -1, +1, -cols and +cols and REACHED_BIT for every reached cell.
+constexpr uint8_t REACHED_BIT = 0x10;
+
+template <class SearchCell>
+void write_field_row(const SearchCell* row, int32_t* out, int32_t first, int32_t cols) {
+    static_assert(sizeof(SearchCell) == 2 && offsetof(SearchCell, from) == 1);
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // Eight cells at a time in 16-bit lanes (`from` is each lane's high byte), widened to the
+    // 32-bit entries at the end.
+    const __m128i one = _mm_set1_epi16(1), two = _mm_set1_epi16(2), four = _mm_set1_epi16(4),
+                  eight = _mm_set1_epi16(8), reached = _mm_set1_epi16(REACHED_BIT),
+                  width = _mm_set1_epi16(static_cast<int16_t>(cols));
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    for (; x + 8 <= cols; x += 8) {
+        const __m128i code = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), 8);
+        const __m128i minus_one = _mm_cmpeq_epi16(_mm_and_si128(code, one), one);
+        const __m128i plus_one = _mm_cmpeq_epi16(_mm_and_si128(code, two), two);
+        const __m128i minus_row = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(code, four), four), width);
+        const __m128i plus_row = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(code, eight), eight), width);
+        const __m128i back =
+            _mm_sub_epi16(_mm_add_epi16(_mm_sub_epi16(minus_one, plus_one), plus_row), minus_row);
+        const __m128i unreached = _mm_cmpeq_epi16(_mm_and_si128(code, reached), _mm_setzero_si128());
+        // Sign-extending widenings: each 16-bit value into the high half, then shifted down.
+        const __m128i base = _mm_add_epi32(_mm_set1_epi32(first + x), lanes);
+        const __m128i back_lo = _mm_srai_epi32(_mm_unpacklo_epi16(back, back), 16);
+        const __m128i back_hi = _mm_srai_epi32(_mm_unpackhi_epi16(back, back), 16);
+        const __m128i none_lo = _mm_unpacklo_epi16(unreached, unreached);
+        const __m128i none_hi = _mm_unpackhi_epi16(unreached, unreached);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_add_epi32(base, back_lo), none_lo));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + x + 4),
+            _mm_or_si128(_mm_add_epi32(_mm_add_epi32(base, _mm_set1_epi32(4)), back_hi), none_hi));
+    }
+#endif
+    for (; x < cols; ++x) {
+        const int32_t v = row[x].from;
+        const int32_t back = ((v >> 1) & 1) - (v & 1) + (-((v >> 3) & 1) & cols) - (-((v >> 2) & 1) & cols);
+        const int32_t unreached = ((v >> 4) & 1) - 1;  // 0 or all bits
+        out[x] = (first + x + back) | unreached;
+    }
+}
+
 }  // namespace
 
 glm::vec3 ChaseRoute::chase_point(const DungeonMap& map, const glm::vec3& from, const glm::vec3& target) {
@@ -214,7 +265,7 @@ void ChaseRoute::_refresh(const DungeonMap& map, const glm::vec3& target) {
     // cell, 0 for the rest). The two share a cache line, and a cell's `from` is written when it
     // leaves the queue; the field is written from them in one pass at the end, in cell order,
     // rather than entry by entry all over the grid as the search spreads.
-    constexpr uint8_t REACHED = 0x10;
+    constexpr uint8_t REACHED = REACHED_BIT;
     // By the direction of NEIGHBORS a cell was reached by (the target: none).
     constexpr uint8_t FROM[5] = {REACHED | 1, REACHED | 2, REACHED | 4, REACHED | 8, REACHED};
     const size_t width = static_cast<size_t>(cols) + 2;
@@ -270,19 +321,10 @@ void ChaseRoute::_refresh(const DungeonMap& map, const glm::vec3& target) {
     }
     assert(tail + 1 <= count);
 
-    // Plain bit arithmetic, no table, no branch and no multiply, so the pass vectorizes.
     int32_t* next = _next.data();
     for (size_t z = 0; z < static_cast<size_t>(rows); ++z) {
-        const SearchCell* row = search + (z + 1) * width + 1;
-        int32_t* out = next + z * static_cast<size_t>(cols);
-        const auto first = static_cast<int32_t>(z * static_cast<size_t>(cols));
-        for (int32_t x = 0; x < cols; ++x) {
-            const int32_t v = row[x].from;
-            const int32_t back =
-                ((v >> 1) & 1) - (v & 1) + (-((v >> 3) & 1) & cols) - (-((v >> 2) & 1) & cols);
-            const int32_t unreached = ((v >> 4) & 1) - 1;  // 0 or all bits
-            out[x] = (first + x + back) | unreached;
-        }
+        write_field_row(search + (z + 1) * width + 1, next + z * static_cast<size_t>(cols),
+                        static_cast<int32_t>(z * static_cast<size_t>(cols)), cols);
     }
 }
 
