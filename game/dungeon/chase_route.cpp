@@ -294,30 +294,35 @@ void ChaseRoute::_refresh(const DungeonMap& map, const glm::vec3& target) {
     // other three directions can add a cell, tried in the order of NEIGHBORS.
     constexpr uint32_t ONWARD[4][3] = {{0, 2, 3}, {1, 2, 3}, {0, 1, 2}, {0, 1, 3}};
     int32_t onward_step[4][3];
+    uint32_t onward_tag[4][3];
     for (size_t k = 0; k < 4; ++k) {
-        for (size_t j = 0; j < 3; ++j) onward_step[k][j] = step[ONWARD[k][j]];
+        for (size_t j = 0; j < 3; ++j) {
+            onward_step[k][j] = step[ONWARD[k][j]];
+            onward_tag[k][j] = ONWARD[k][j] << 25;
+        }
     }
     // One spare entry: every neighbour is written at the tail before it is known to join.
     if (_queue.size() < count + 1) _queue.resize(count + 1);
     uint32_t* queue = _queue.data();
     size_t tail = 0;
     // Whether a cell joins decides no branch, and no store waits for a load.
-    const auto visit = [&](uint32_t n, uint32_t k) {
+    const auto visit = [&](uint32_t n, uint32_t tag) {
         const uint32_t joins = search[n].open;
         search[n].open = 0;
-        queue[tail] = n | (k << 25);
+        queue[tail] = n | tag;
         tail += joins;
     };
     const auto start =
         static_cast<uint32_t>((static_cast<size_t>(c.z) + 1) * width + static_cast<size_t>(c.x) + 1);
     search[start] = {0, FROM[4]};
-    for (uint32_t k = 0; k < 4; ++k) visit(start + static_cast<uint32_t>(step[k]), k);
+    for (uint32_t k = 0; k < 4; ++k) visit(start + static_cast<uint32_t>(step[k]), k << 25);
     for (size_t head = 0; head < tail; ++head) {
         const uint32_t entry = queue[head];
         const uint32_t here = entry & INDEX;
         const uint32_t k = entry >> 25;
         search[here].from = FROM[k];
-        for (size_t j = 0; j < 3; ++j) visit(here + static_cast<uint32_t>(onward_step[k][j]), ONWARD[k][j]);
+        for (size_t j = 0; j < 3; ++j)
+            visit(here + static_cast<uint32_t>(onward_step[k][j]), onward_tag[k][j]);
     }
     assert(tail + 1 <= count);
 
