@@ -142,8 +142,10 @@ bool samples_fit(const Samples& s) {
         return ok;
     };
 
+    // The last row and column are clamped to the grid: a product just below the grid's far
+    // edge may round up to it, and no probe lies that far out.
     const int z_first = static_cast<int>(min_z * INV_TILE);
-    const int z_last = static_cast<int>(max_z * INV_TILE);
+    const int z_last = std::min(static_cast<int>(max_z * INV_TILE), map.rows() - 1);
     const int z_step = s.dz >= 0.0 ? 1 : -1;
     const int x_step = s.dx >= 0.0 ? 1 : -1;
     for (int zc = z_step > 0 ? z_first : z_last; zc >= z_first && zc <= z_last; zc += z_step) {
@@ -153,8 +155,7 @@ bool samples_fit(const Samples& s) {
         const double xa = s.ax + s.dx * lo;
         const double xb = s.ax + s.dx * hi;
         const int x_first = static_cast<int>(std::max(0.0, std::min(xa, xb) - REACH) * INV_TILE);
-        const int x_last = static_cast<int>((std::max(xa, xb) + REACH) * INV_TILE);
-        assert(zc < map.rows() && x_last < map.cols());
+        const int x_last = std::min(static_cast<int>((std::max(xa, xb) + REACH) * INV_TILE), map.cols() - 1);
         const uint8_t* row =
             bytes ? bytes + static_cast<size_t>(zc) * static_cast<size_t>(map.cols()) : nullptr;
         for (int xc = x_step > 0 ? x_first : x_last; xc >= x_first && xc <= x_last; xc += x_step) {
