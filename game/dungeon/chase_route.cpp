@@ -175,11 +175,13 @@ bool samples_fit(const Samples& s) {
 
 // The field entries of one grid row from its search cells: the index of the cell each one was
 // reached from (its own for the target), -1 where the search never came. `from` holds one bit
-// each for a way back of -1, +1, -cols and +cols and REACHED_BIT for every reached cell.
+// each for a way back of -1, +1, -cols and +cols and REACHED_BIT for every reached cell. The
+// cells are put back as they were before the search (open: floor, reached or not; no way
+// back), ready for the next search on the same grid.
 constexpr uint8_t REACHED_BIT = 0x10;
 
 template <class SearchCell>
-void write_field_row(const SearchCell* row, int32_t* out, int32_t first, int32_t cols) {
+void write_field_row(SearchCell* row, int32_t* out, int32_t first, int32_t cols) {
     static_assert(sizeof(SearchCell) == 2 && offsetof(SearchCell, from) == 1);
     int32_t x = 0;
 #if defined(__SSE2__)
@@ -190,7 +192,11 @@ void write_field_row(const SearchCell* row, int32_t* out, int32_t first, int32_t
                   width = _mm_set1_epi16(static_cast<int16_t>(cols));
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     for (; x + 8 <= cols; x += 8) {
-        const __m128i code = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), 8);
+        const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i code = _mm_srli_epi16(cells, 8);
+        // open again where it is still open or was reached; `from` cleared.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                         _mm_and_si128(_mm_or_si128(cells, _mm_srli_epi16(code, 4)), one));
         const __m128i minus_one = _mm_cmpeq_epi16(_mm_and_si128(code, one), one);
         const __m128i plus_one = _mm_cmpeq_epi16(_mm_and_si128(code, two), two);
         const __m128i minus_row = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(code, four), four), width);
@@ -216,6 +222,7 @@ void write_field_row(const SearchCell* row, int32_t* out, int32_t first, int32_t
         const int32_t back = ((v >> 1) & 1) - (v & 1) + (-((v >> 3) & 1) & cols) - (-((v >> 2) & 1) & cols);
         const int32_t unreached = ((v >> 4) & 1) - 1;  // 0 or all bits
         out[x] = (first + x + back) | unreached;
+        row[x] = {static_cast<uint8_t>((row[x].open | (v >> 4)) & 1), 0};
     }
 }
 
@@ -271,20 +278,25 @@ void ChaseRoute::_refresh(const DungeonMap& map, const glm::vec3& target) {
     constexpr uint8_t FROM[5] = {REACHED | 1, REACHED | 2, REACHED | 4, REACHED | 8, REACHED};
     const size_t width = static_cast<size_t>(cols) + 2;
     const size_t padded = width * (static_cast<size_t>(rows) + 2);
-    // Every cell is written anew, the border too: a grid of another shape may have left an
-    // open cell where this one's border lies.
-    if (_search.size() != padded) _search.resize(padded);
-    SearchCell* search = _search.data();
-    const uint8_t* cell = bytes.data();
-    std::fill(search, search + width, SearchCell{});
-    for (size_t z = 0; z < static_cast<size_t>(rows); ++z) {
-        SearchCell* row = search + (z + 1) * width;
-        const uint8_t* src = cell + z * static_cast<size_t>(cols);
-        row[0] = SearchCell{};
-        for (size_t x = 0; x < static_cast<size_t>(cols); ++x) row[x + 1] = {src[x] == FLOOR_BYTE, 0};
-        row[width - 1] = SearchCell{};
+    // The last search on this grid left the cells as it found them; for another grid every
+    // cell is written anew, the border too (a grid of another shape may have left an open cell
+    // where this one's border lies).
+    if (_search_revision != map.revision() || _search.size() != padded) {
+        _search.resize(padded);
+        SearchCell* search = _search.data();
+        const uint8_t* cell = bytes.data();
+        std::fill(search, search + width, SearchCell{});
+        for (size_t z = 0; z < static_cast<size_t>(rows); ++z) {
+            SearchCell* row = search + (z + 1) * width;
+            const uint8_t* src = cell + z * static_cast<size_t>(cols);
+            row[0] = SearchCell{};
+            for (size_t x = 0; x < static_cast<size_t>(cols); ++x) row[x + 1] = {src[x] == FLOOR_BYTE, 0};
+            row[width - 1] = SearchCell{};
+        }
+        std::fill(search + padded - width, search + padded, SearchCell{});
     }
-    std::fill(search + padded - width, search + padded, SearchCell{});
+    _search_revision = -1;  // in use
+    SearchCell* search = _search.data();
 
     // A queue entry: a padded index (below 2^25 for sides up to MAX_SIDE) and, above it, the
     // direction of NEIGHBORS it was reached by.
@@ -332,6 +344,7 @@ void ChaseRoute::_refresh(const DungeonMap& map, const glm::vec3& target) {
         write_field_row(search + (z + 1) * width + 1, next + z * static_cast<size_t>(cols),
                         static_cast<int32_t>(z * static_cast<size_t>(cols)), cols);
     }
+    _search_revision = map.revision();
 }
 
 bool ChaseRoute::_parent(const DungeonMap& map, Cell cell, Cell& out) const {

@@ -50,13 +50,16 @@ private:
     // never the map's address (a new map may reuse a freed one's).
     Cell _cell{-99999, -99999};
     std::vector<int32_t> _next;
-    // The search's queue and cell states, kept across builds so a build allocates nothing.
+    // The search's queue and cell states, kept across builds so a build allocates nothing;
+    // between builds the cells hold the start state of the grid of `_search_revision` (-1:
+    // none).
     struct SearchCell {
         uint8_t open = 0;
         uint8_t from = 0;
     };
     std::vector<uint32_t> _queue;
     std::vector<SearchCell> _search;
+    int64_t _search_revision = -1;
     int64_t _revision = -1;
     int _cols = 0;
     int64_t _builds = 0;
