@@ -35,7 +35,7 @@ bool plain_line_fits(const DungeonMap& map, const glm::vec3& from, const glm::ve
     return true;
 }
 
-// A route built from the plain pieces, with the same cache key.
+// A route made of the plain line test above and a textbook search, with the same cache key.
 struct PlainRoute {
     std::vector<int32_t> next;
     int64_t revision = -1;
