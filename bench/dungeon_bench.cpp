@@ -1,8 +1,10 @@
-// Decoding built maps, building the chase field, answering chasers and moving bodies, at the
-// map sizes the backend can send.
+// Decoding built maps (and their cell text alone), building the chase field, answering chasers
+// and moving bodies, at the map sizes the backend can send.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/io/json.h"
@@ -66,6 +68,15 @@ void BM_LoadBuilt(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBuilt)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
+// The base64 share of a load: the cell text of a map of that side.
+void BM_DecodeCells(benchmark::State& state) {
+    const Layout layout = make_layout(static_cast<int>(state.range(0)));
+    const std::string& text = layout.reply["cells"].get_ref<const std::string&>();
+    for (auto _ : state) benchmark::DoNotOptimize(engine::base64_decode(text));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DecodeCells)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
 // Every answer rebuilds: the target hops between two rooms and the mover stands off the grid,
 // so its line is blocked at the first sample.
 void BM_ChaseFieldBuild(benchmark::State& state) {
@@ -79,6 +90,10 @@ void BM_ChaseFieldBuild(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(route.chase_point(map, from, targets[++i & 1]));
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
+    const auto reached =
+        std::count_if(route.field().begin(), route.field().end(), [](int32_t e) { return e >= 0; });
+    state.counters["reached_share"] =
+        static_cast<double>(reached) / static_cast<double>(route.field().size());
 }
 BENCHMARK(BM_ChaseFieldBuild)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
@@ -101,6 +116,40 @@ void BM_ChasePoint200(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_ChasePoint200)->Unit(benchmark::kMicrosecond);
+
+// 200 chasers inside one large hall with the target: every line is long and clear except
+// those grazing the pillars.
+void BM_ChasePointHall200(benchmark::State& state) {
+    constexpr int SIDE = 64;
+    std::vector<uint8_t> cells(static_cast<size_t>(SIDE) * SIDE, 0);
+    for (int z = 1; z < SIDE - 1; ++z) {
+        for (int x = 1; x < SIDE - 1; ++x) {
+            const bool pillar = x % 9 == 4 && z % 9 == 4;
+            cells[static_cast<size_t>(z) * SIDE + x] = pillar ? 0 : 1;
+        }
+    }
+    const Json reply{{"cols", SIDE},
+                     {"rows", SIDE},
+                     {"cells", engine::base64_encode(cells)},
+                     {"rooms", Json::array({Json::array({1, 1, SIDE - 2, SIDE - 2})})}};
+    DungeonMap map;
+    map.load_built(reply);
+    const glm::vec3 target = DungeonMap::tile_center(SIDE / 2, SIDE / 2);
+    engine::MapRng rng(7);
+    std::vector<glm::vec3> movers;
+    for (int i = 0; i < 200; ++i) {
+        movers.emplace_back(static_cast<float>(rng.randf_range(3.0, (SIDE - 1) * DungeonMap::TILE - 1.0)),
+                            0.0f,
+                            static_cast<float>(rng.randf_range(3.0, (SIDE - 1) * DungeonMap::TILE - 1.0)));
+    }
+    game::ChaseRoute route;
+    for (const glm::vec3& m : movers) route.chase_point(map, m, target);
+    for (auto _ : state) {
+        for (const glm::vec3& m : movers) benchmark::DoNotOptimize(route.chase_point(map, m, target));
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_ChasePointHall200)->Unit(benchmark::kMicrosecond);
 
 // Bodies walking in circles inside the rooms, bumping and sliding along walls.
 void BM_MoveBody(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #endif
 #include <unistd.h>
 
+#include "engine/core/clock.h"
 #include "engine/render/renderer3d.h"
 
 namespace engine {
@@ -44,7 +45,12 @@ void RenderCounters::end_frame(double elapsed_seconds, size_t node_count) {
     _pending.frame_ms = _last.frame_ms + (elapsed_ms - _last.frame_ms) * k;
     _pending.last_frame_ms = elapsed_ms;
     _pending.nodes = node_count;
-    _pending.static_memory = static_memory_bytes();
+    const uint64_t now = clock().ticks_msec();
+    if (!_memory_read || now < _memory_read_msec || now - _memory_read_msec >= MEMORY_SAMPLE_MSEC) {
+        _pending.static_memory = static_memory_bytes();
+        _memory_read = true;
+        _memory_read_msec = now;
+    }
     _pending.frames = _last.frames + 1;
     _last = _pending;
     begin_frame();
@@ -53,6 +59,7 @@ void RenderCounters::end_frame(double elapsed_seconds, size_t node_count) {
 void RenderCounters::reset() {
     _last = FrameCounters{};
     _pending = FrameCounters{};
+    _memory_read = false;
 }
 
 RenderCounters& render_counters() {

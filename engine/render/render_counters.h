@@ -32,6 +32,9 @@ struct FrameCounters {
 class RenderCounters {
 public:
     static constexpr double SMOOTHING_RATE = 6.0;
+    // Reading the heap's totals costs a good share of an idle frame: a few times a second is
+    // plenty for an overlay.
+    static constexpr uint64_t MEMORY_SAMPLE_MSEC = 250;
 
     // Forgets what the frame in progress has gathered.
     void begin_frame();
@@ -42,7 +45,9 @@ public:
     // Physics steps time themselves and add their share.
     void add_physics_time(double ms);
     // Publishes the frame: smooths the frame time with `elapsed_seconds` (negative or
-    // non-finite counts as 0) and samples the node count and the memory in use.
+    // non-finite counts as 0) and samples the node count. The memory in use is read on the
+    // first frame and then once MEMORY_SAMPLE_MSEC of the process clock have passed since the
+    // last reading (at once if that clock went back); frames in between repeat that reading.
     void end_frame(double elapsed_seconds, size_t node_count);
 
     const FrameCounters& last() const { return _last; }
@@ -52,6 +57,8 @@ public:
 private:
     FrameCounters _last;
     FrameCounters _pending;
+    bool _memory_read = false;
+    uint64_t _memory_read_msec = 0;
 };
 
 // The process-wide counters (ServiceSlot<RenderCounters>).

@@ -1,9 +1,9 @@
 #include "game/combat/projectiles.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "engine/core/assert.h"
 #include "game/combat/shot_path.h"
 #include "game/dungeon/dungeon_map.h"
 #include "game/vfx/vfx.h"
@@ -57,7 +57,7 @@ void Projectiles::_free(Bullet& b) {
 }
 
 void Projectiles::tick(double delta) {
-    assert(delta >= 0.0 && "a frame never runs backwards");
+    ENGINE_ASSERT(delta >= 0.0, "a frame never runs backwards");
     if (!(delta >= 0.0)) delta = 0.0;
     // By index: the hit callback may fire new bullets, which only append (they fly from the
     // next frame on) but may move the list.

@@ -29,6 +29,11 @@ public:
     // `target` play no part.
     glm::vec3 chase_point(const DungeonMap& map, const glm::vec3& from, const glm::vec3& target);
 
+    // The straight-line test: points at most LINE_SHORTCUT apart are joined; otherwise the line
+    // is cut into ceil(length / LINE_STEP) equal steps and a body (BODY_RADIUS) must fit at the
+    // end of every step, the far end included, the start not.
+    static bool line_fits(const DungeonMap& map, const glm::vec3& from, const glm::vec3& to);
+
     // The flow field: per cell index, the index of the next cell toward the target (its own
     // for the target cell), -1 where the search did not reach. Empty until the first build.
     const std::vector<int32_t>& field() const { return _next; }
@@ -36,7 +41,6 @@ public:
     int64_t builds() const { return _builds; }
 
 private:
-    bool _line_fits(const DungeonMap& map, const glm::vec3& from, const glm::vec3& to) const;
     void _refresh(const DungeonMap& map, const glm::vec3& target);
     // The next step of a cell; false when it has none.
     bool _parent(const DungeonMap& map, Cell cell, Cell& out) const;
@@ -46,6 +50,16 @@ private:
     // never the map's address (a new map may reuse a freed one's).
     Cell _cell{-99999, -99999};
     std::vector<int32_t> _next;
+    // The search's queue and cell states, kept across builds so a build allocates nothing;
+    // between builds the cells hold the start state of the grid of `_search_revision` (-1:
+    // none).
+    struct SearchCell {
+        uint8_t open = 0;
+        uint8_t from = 0;
+    };
+    std::vector<uint32_t> _queue;
+    std::vector<SearchCell> _search;
+    int64_t _search_revision = -1;
     int64_t _revision = -1;
     int _cols = 0;
     int64_t _builds = 0;

@@ -96,13 +96,6 @@ void DungeonMap::reset(int width, int depth) {
     _revision = next_revision();
 }
 
-CellValue DungeonMap::cell_value(int64_t x, int64_t z) const {
-    if (!in_grid(x, z)) return CellValue::SOLID;
-    const size_t i = static_cast<size_t>(z) * static_cast<size_t>(_cols) + static_cast<size_t>(x);
-    // A map that was never loaded has no bytes behind its nominal size.
-    return i < _cells.size() ? static_cast<CellValue>(_cells[i]) : CellValue::SOLID;
-}
-
 bool DungeonMap::is_wall(int64_t x, int64_t z) const {
     if (is_open(x, z)) return false;
     for (int64_t dz = -1; dz <= 1; ++dz) {

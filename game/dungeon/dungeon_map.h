@@ -60,8 +60,14 @@ public:
     void reset(int width, int depth);
 
     bool in_grid(int64_t x, int64_t z) const { return x >= 0 && z >= 0 && x < _cols && z < _rows; }
-    // The value of a cell (any byte the reply sent); SOLID outside the grid.
-    CellValue cell_value(int64_t x, int64_t z) const;
+    // The value of a cell (any byte the reply sent); SOLID outside the grid. Inline: the movers
+    // and the chase route ask it for every probe.
+    CellValue cell_value(int64_t x, int64_t z) const {
+        if (!in_grid(x, z)) return CellValue::SOLID;
+        const size_t i = static_cast<size_t>(z) * static_cast<size_t>(_cols) + static_cast<size_t>(x);
+        // A map that was never loaded has no bytes behind its nominal size.
+        return i < _cells.size() ? static_cast<CellValue>(_cells[i]) : CellValue::SOLID;
+    }
     // The cell bytes as sent, row by row.
     const std::vector<uint8_t>& cells() const { return _cells; }
 

@@ -1,7 +1,7 @@
 #include "game/dungeon/feature.h"
+#include "engine/core/assert.h"
 
 #include <array>
-#include <cassert>
 #include <span>
 
 namespace game {
@@ -89,7 +89,7 @@ std::string_view feature_kind_name(FeatureKind kind) {
 }
 
 Feature Feature::parse(const Json& raw) {
-    assert(raw.is_object() && "features are parsed from objects only");
+    ENGINE_ASSERT(raw.is_object(), "features are parsed from objects only");
     Feature out;
     if (!raw.is_object()) return out;
     out.name = json::as_text(json::member(raw, "kind"));

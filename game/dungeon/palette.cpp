@@ -1,7 +1,7 @@
 #include "game/dungeon/palette.h"
+#include "engine/core/assert.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace game {
 
@@ -127,10 +127,10 @@ std::string_view stone_param_name(StoneParam param) {
 StoneParams::StoneParams(std::initializer_list<std::pair<StoneParam, Value>> entries) : _entries(entries) {
     std::sort(_entries.begin(), _entries.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    assert(std::adjacent_find(_entries.begin(), _entries.end(),
-                              [](const auto& a, const auto& b) { return a.first == b.first; }) ==
-               _entries.end() &&
-           "a stone parameter is listed twice");
+    ENGINE_ASSERT(
+        std::adjacent_find(_entries.begin(), _entries.end(),
+                           [](const auto& a, const auto& b) { return a.first == b.first; }) == _entries.end(),
+        "a stone parameter is listed twice");
 }
 
 const StoneParams::Value* StoneParams::find(StoneParam param) const {
@@ -157,7 +157,7 @@ const PaletteKeyInfo& palette_key_info(PaletteKey key) {
 
 Palette::Palette(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) {
-        assert(!has(key) && "a palette key is listed twice");
+        ENGINE_ASSERT(!has(key), "a palette key is listed twice");
         set(key, value);
     }
 }
@@ -181,26 +181,26 @@ const PaletteValue* Palette::find(PaletteKey key) const {
 }
 
 void Palette::set(PaletteKey key, PaletteValue value) {
-    assert(holds_type(value, key) && "a palette key holds one type of value");
+    ENGINE_ASSERT(holds_type(value, key), "a palette key holds one type of value");
     _values[index(key)] = std::move(value);
 }
 
 std::optional<engine::Color> Palette::color(PaletteKey key) const {
-    assert(palette_key_info(key).type == PaletteType::COLOR && "not a colour key");
+    ENGINE_ASSERT(palette_key_info(key).type == PaletteType::COLOR, "not a colour key");
     const PaletteValue* v = find(key);
     if (const auto* c = v ? std::get_if<engine::Color>(v) : nullptr) return *c;
     return std::nullopt;
 }
 
 std::optional<double> Palette::real(PaletteKey key) const {
-    assert(palette_key_info(key).type == PaletteType::REAL && "not a number key");
+    ENGINE_ASSERT(palette_key_info(key).type == PaletteType::REAL, "not a number key");
     const PaletteValue* v = find(key);
     if (const auto* d = v ? std::get_if<double>(v) : nullptr) return *d;
     return std::nullopt;
 }
 
 const std::vector<engine::Color>& Palette::colors(PaletteKey key) const {
-    assert(palette_key_info(key).type == PaletteType::COLORS && "not a colour list key");
+    ENGINE_ASSERT(palette_key_info(key).type == PaletteType::COLORS, "not a colour list key");
     static const std::vector<engine::Color> none;
     const PaletteValue* v = find(key);
     if (const auto* list = v ? std::get_if<std::vector<engine::Color>>(v) : nullptr) return *list;
@@ -208,7 +208,7 @@ const std::vector<engine::Color>& Palette::colors(PaletteKey key) const {
 }
 
 const StoneParams* Palette::params(PaletteKey key) const {
-    assert(palette_key_info(key).type == PaletteType::PARAMS && "not a parameter set key");
+    ENGINE_ASSERT(palette_key_info(key).type == PaletteType::PARAMS, "not a parameter set key");
     const PaletteValue* v = find(key);
     return v ? std::get_if<StoneParams>(v) : nullptr;
 }

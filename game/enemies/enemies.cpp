@@ -1,12 +1,12 @@
 #include "game/enemies/enemies.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <map>
 #include <numbers>
 #include <string_view>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/math/rng.h"
 #include "engine/render/model.h"
@@ -121,7 +121,7 @@ std::shared_ptr<Enemy> Enemies::_spawn_one(const PlacedEnemy& placed, const Enem
 // One frame
 
 void Enemies::tick(double delta, const glm::vec3& player_at) {
-    assert(delta >= 0.0 && "a frame never runs backwards");
+    ENGINE_ASSERT(delta >= 0.0, "a frame never runs backwards");
     if (!(delta >= 0.0) || !std::isfinite(delta)) delta = 0.0;
     static const DungeonMap no_map = [] {
         DungeonMap m;

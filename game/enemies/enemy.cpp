@@ -1,9 +1,9 @@
 #include "game/enemies/enemy.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "engine/core/assert.h"
 #include "game/combat/shot_path.h"
 #include "game/dungeon/chase_route.h"
 #include "game/dungeon/dungeon_map.h"
@@ -59,7 +59,7 @@ void Enemy::_play(std::string_view clip, double playback) {
 }
 
 bool Enemy::think(double delta, const glm::vec3& target, const DungeonMap& map, ChaseRoute& route) {
-    assert(delta >= 0.0 && "a frame never runs backwards");
+    ENGINE_ASSERT(delta >= 0.0, "a frame never runs backwards");
     if (!(delta >= 0.0)) delta = 0.0;
     engine::Node3D* pivot = node.get();
     if (pivot == nullptr) return false;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cctype>
 #include <cmath>
 #include <limits>
 #include <utility>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 
 namespace game::Items {
@@ -353,7 +353,7 @@ Item from_server(const Json& raw) {
 }
 
 Json wire_item(const Item& item) {
-    assert(item.extra.is_object() && "Item::extra holds the record's other keys as an object");
+    ENGINE_ASSERT(item.extra.is_object(), "Item::extra holds the record's other keys as an object");
     Json out = Json::object();
     out["type"] = item_type(item);
     out["name"] = item.name;

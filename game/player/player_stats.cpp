@@ -1,9 +1,9 @@
 #include "game/player/player_stats.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "engine/core/assert.h"
 #include "game/items/items.h"
 
 namespace game {
@@ -70,7 +70,7 @@ void PlayerStats::gain(int64_t amount, int64_t new_level, int64_t new_xp) {
 }
 
 void PlayerStats::tick(double delta) {
-    assert(delta >= 0.0 && "a frame never runs backwards");
+    ENGINE_ASSERT(delta >= 0.0, "a frame never runs backwards");
     if (dead || !(delta > 0.0) || !std::isfinite(delta)) return;
     // Life regenerates only for the part of the frame after the hurt pause ran out, so the
     // amount regained does not depend on how the time is cut into frames.

@@ -1,10 +1,10 @@
 #include "tools/devserver/stored_item.h"
 
 #include <algorithm>
-#include <cassert>
 #include <span>
 #include <string_view>
 
+#include "engine/core/assert.h"
 #include "game/generated/content.h"
 
 namespace devserver {
@@ -34,7 +34,7 @@ std::string text_at(const Json& record, std::string_view key) {
 }  // namespace
 
 Json to_json(const StoredItem& item) {
-    assert(item.extra.is_object() && "StoredItem::extra holds the record's other keys as an object");
+    ENGINE_ASSERT(item.extra.is_object(), "StoredItem::extra holds the record's other keys as an object");
     Json out{{"id", item.id}, {"type", item.type}};
     if (item.type == Content::TYPE_QUEST) {
         out["quest"] = item.quest;

@@ -1,9 +1,9 @@
 #include "game/maps/permanent/town.h"
 
-#include <cassert>
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/math/hash.h"
 #include "game/dungeon/dungeon_map.h"
@@ -63,7 +63,7 @@ void TownDef::populate(MapScene& /*main*/) const {}
 glm::vec3 TownDef::spot_of(const DungeonMap& map, FeatureKind kind) {
     if (const Feature* f = first_feature(map.features, kind)) {
         const SpotFeature* spot = f->get<SpotFeature>();
-        assert(spot && "spot_of takes the kinds that stand on one cell");
+        ENGINE_ASSERT(spot, "spot_of takes the kinds that stand on one cell");
         if (spot) return DungeonMap::tile_center(spot->cell);
     }
     const std::string name(feature_kind_name(kind));

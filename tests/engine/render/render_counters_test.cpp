@@ -1,5 +1,6 @@
 // The frame counters: what one frame gathers is published at its end and only then, the frame
-// time is smoothed toward each frame's elapsed time, and memory in use is read.
+// time is smoothed toward each frame's elapsed time, and memory in use is read a few times a
+// second of the process clock.
 #include "engine/render/render_counters.h"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/clock.h"
 #include "engine/render/renderer3d.h"
 
 namespace engine {
@@ -78,6 +80,50 @@ TEST(RenderCounters, MemoryInUseFollowsAllocations) {
     EXPECT_GE(during, before + (7u << 20));
     block.reset();
     EXPECT_LT(static_memory_bytes(), during - (7u << 20));
+}
+
+// Memory is read on the first frame, then only once MEMORY_SAMPLE_MSEC have passed on the
+// installed clock; the frames between repeat the last reading exactly.
+TEST(RenderCounters, MemoryIsSampledEveryQuarterSecond) {
+    ManualClock manual;
+    manual.set_msec(10'000);
+    engine::ScopedService<Clock> installed(manual);
+    constexpr uint64_t BLOCK = 16u << 20;
+    RenderCounters c;
+    const auto frame_at = [&](uint64_t msec) {
+        manual.set_msec(msec);
+        c.begin_frame();
+        c.end_frame(0.016, 1);
+        return c.last().static_memory;
+    };
+
+    const uint64_t first = frame_at(10'000);
+    EXPECT_GT(first, 0u) << "the first frame reads at once";
+    auto block = std::make_unique<char[]>(BLOCK);
+    for (size_t i = 0; i < BLOCK; i += 4096) block[i] = 1;
+    EXPECT_EQ(frame_at(10'016), first) << "not due yet";
+    EXPECT_EQ(frame_at(10'249), first);
+    const uint64_t grown = frame_at(10'250);
+    EXPECT_GE(grown, first + BLOCK - (1u << 20)) << "due after a quarter second";
+
+    block.reset();
+    EXPECT_EQ(frame_at(10'300), grown);
+    EXPECT_EQ(frame_at(10'499), grown);
+    EXPECT_LT(frame_at(10'500), grown - (BLOCK - (1u << 20)));
+
+    // A clock that went back reads at once instead of waiting for it to catch up.
+    block = std::make_unique<char[]>(BLOCK);
+    for (size_t i = 0; i < BLOCK; i += 4096) block[i] = 1;
+    EXPECT_GE(frame_at(5'000), first + BLOCK - (1u << 20));
+    block.reset();
+
+    // After a reset the next frame reads again, whenever it comes.
+    const uint64_t low = frame_at(5'250);
+    block = std::make_unique<char[]>(BLOCK);
+    for (size_t i = 0; i < BLOCK; i += 4096) block[i] = 1;
+    c.reset();
+    EXPECT_GE(frame_at(5'260), low + BLOCK - (1u << 20));
+    EXPECT_EQ(c.last().frames, 1u);
 }
 
 }  // namespace

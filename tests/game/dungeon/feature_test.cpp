@@ -213,7 +213,7 @@ TEST(FeatureParse, FirstOfAKindInListOrder) {
     EXPECT_EQ(game::first_feature(features, FeatureKind::PORTAL), nullptr);
     EXPECT_EQ(game::first_feature(features, FeatureKind::OTHER)->name, "lamp");
     // The map skips entries that are no objects; handing one to the parser is a mistake.
-    EXPECT_DEBUG_DEATH((void)Feature::parse(Json::array({1, 2})), "");
+    EXPECT_DEATH((void)Feature::parse(Json::array({1, 2})), "");
 }
 
 }  // namespace

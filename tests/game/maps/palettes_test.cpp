@@ -248,7 +248,7 @@ TEST(PaletteKeys, EachKeyHasOneNameAndOneType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DEBUG_DEATH(c.misuse(), "");
+        EXPECT_DEATH(c.misuse(), "");
     }
 }
 

@@ -119,7 +119,7 @@ TEST(TownDefinition, FindsItsSpotsAndFallsBackToTheSpawnRoom) {
         }
     }
     // The shore has a row, not a cell to stand on.
-    EXPECT_DEBUG_DEATH((void)TownDef::spot_of(map, FeatureKind::SHORE), "");
+    EXPECT_DEATH((void)TownDef::spot_of(map, FeatureKind::SHORE), "");
 
     engine::LogCapture log;
     EXPECT_DOUBLE_EQ(TownDef::shore_row(map), 12.75);
