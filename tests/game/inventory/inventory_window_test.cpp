@@ -29,6 +29,10 @@ class Inventory : public ui_test::UiFixture {
 protected:
     Inventory() { window = add<InventoryWindow>(); }
 
+    // The window goes before the session it shows (the tree outlives this fixture's members).
+    ~Inventory() override {
+        if (tree.root()->child_count() > 0) tree.root()->free_child(window);
+    }
     // A reply that refills the bag the way the backend's would.
     void reply_bag(const std::vector<Item>& bag) {
         Json list = Json::array();

@@ -62,6 +62,10 @@ protected:
         };
     }
 
+    // The nodes go before the session they read (the tree outlives this fixture's members).
+    ~LootFixture() override {
+        while (tree.root()->child_count() > 0) tree.root()->free_child(tree.root()->child(0));
+    }
     void fill_bag(int n) {
         session.bag.clear();
         for (int i = 0; i < n; ++i) session.bag.push_back(bag_items::hat("b" + std::to_string(i)));
