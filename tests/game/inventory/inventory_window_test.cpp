@@ -109,7 +109,9 @@ TEST_F(Inventory, SelectionClampsToTheBagAfterAReply) {
         EXPECT_EQ(window->selected(), c.expected);
         // The tooltip follows the highlight.
         EXPECT_EQ(window->tooltip()->is_visible(), c.expected >= 0);
-        if (c.expected >= 0) EXPECT_EQ(window->tooltip()->anchor(), window->slots()[c.expected]);
+        if (c.expected >= 0) {
+            EXPECT_EQ(window->tooltip()->anchor(), window->slots()[c.expected]);
+        }
         window->close();
     }
 }
@@ -172,7 +174,9 @@ TEST_F(Inventory, MenuActsOnlyOnTheItemItWasOpenedFor) {
             window->choose(action);
             auto& got = action == InventoryWindow::EQUIP ? equips : discards;
             EXPECT_EQ(got.size(), k.acts ? 1u : 0u);
-            if (k.acts && !got.empty()) EXPECT_EQ(got[0], std::make_pair(1, std::string("b")));
+            if (k.acts && !got.empty()) {
+                EXPECT_EQ(got[0], std::make_pair(1, std::string("b")));
+            }
             EXPECT_EQ(window->menu_index(), -1);
             // The held index is spent: a second choice does nothing.
             window->choose(action);

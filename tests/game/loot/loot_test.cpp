@@ -241,7 +241,7 @@ TEST_F(LootFixture, DropWithoutIdIsNotLaid) {
 TEST_F(LootFixture, TickTurnsAndLiftsEachModelByItsPlaceInTheList) {
     engine::ManualClock clock;
     clock.set_msec(2000);
-    const engine::Clock* previous = engine::install_clock(&clock);
+    engine::ScopedService<engine::Clock> clock_scope(clock);
     loot->drop(currency_drop("a"), {0, 0, 0});
     loot->drop(currency_drop("b"), {5, 0, 5});
     loot->tick();
@@ -251,7 +251,6 @@ TEST_F(LootFixture, TickTurnsAndLiftsEachModelByItsPlaceInTheList) {
         EXPECT_NEAR(model->rotation().y, 2.0 * 1.6 + i, 1e-4);
         EXPECT_NEAR(model->position().y, 0.55 + std::sin(2.0 * 2.6 + i) * 0.08, 1e-4);
     }
-    engine::install_clock(previous);
 }
 
 // The drop's look.
