@@ -1,5 +1,5 @@
 #pragma once
-// The small pieces the HUD layer is assembled from, each drawing itself in code from its own
+// The small widgets the HUD layer is assembled from, each drawing itself in code from its own
 // fields: the skill slot, the experience bar, the life-bar painter with the enemy bars and the
 // target plate that use it, the globes' spiked frame and rim, the desktop skill deck with its
 // side panels, and the window menu with its hexagonal plate buttons. The layer places them,
