@@ -46,11 +46,6 @@ float text_width(const std::shared_ptr<engine::Font>& font, const std::string& t
     return font ? font->string_width(text, size) : 0.0f;
 }
 
-void diamond_shape(DrawList& l, Vec2 c, float r, Color color) {
-    const std::array<Vec2, 4> pts = {c + Vec2{0, -r}, c + Vec2{r, 0}, c + Vec2{0, r}, c + Vec2{-r, 0}};
-    l.polygon(pts, color);
-}
-
 }  // namespace
 
 // ---- Skill slot ----

@@ -19,8 +19,8 @@
 #include "game/dungeon/dungeon_map.h"
 #include "game/hud/hud.h"
 #include "game/settings.h"
-#include "render/render_harness.h"
 #include "support/color_checks.h"
+#include "support/render_harness.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ Image render_hud(RenderHarness& h, bool touch) {
     engine::ScopedService<game::Settings> settings_scope(settings);
     engine::ManualClock clock;
     clock.set_msec(1234);
-    const engine::Clock* old_clock = engine::install_clock(&clock);
+    engine::ScopedService<engine::Clock> clock_scope(clock);
     engine::set_ui_viewport_size({W, H});
     engine::SceneTree tree;
     gui.attach(tree, input.dispatcher());
@@ -114,7 +114,6 @@ Image render_hud(RenderHarness& h, bool touch) {
     renderer.render(tess, h.width(), h.height());
     Image img = h.capture();
     gui.detach();
-    engine::install_clock(old_clock);
     return img;
 }
 

@@ -42,11 +42,7 @@ protected:
     game::Settings settings_;
     engine::ScopedService<game::Settings> settings_scope_{settings_};
     engine::ManualClock clock_;
-    struct ClockScope {
-        const engine::Clock* old;
-        explicit ClockScope(const engine::Clock* c) : old(engine::install_clock(c)) {}
-        ~ClockScope() { engine::install_clock(old); }
-    } clock_scope_{&clock_};
+    engine::ScopedService<engine::Clock> clock_scope_{clock_};
 };
 
 float param(const engine::ShaderParams& p, const std::string& name) {

@@ -201,12 +201,15 @@ TEST_F(HudWidgetsTest, XpBarFillsOnlyAboveHalfAPixelAndNeverOverflows) {
         bar->ratio = c.ratio;
         const DrawList& l = redrawn(*bar);
         bool fill = false;
-        for (const draw::Rect& r : all_of<draw::Rect>(l))
+        for (const draw::Rect& r : all_of<draw::Rect>(l)) {
             if (same_color(r.color, Color{0.55f, 0.32f, 0.06f})) {
                 fill = true;
                 EXPECT_LE(r.rect.end().x, 400.0f + 1e-3f);
-                if (c.ratio > 1) EXPECT_FLOAT_EQ(r.rect.size.x, 400.0f);
+                if (c.ratio > 1) {
+                    EXPECT_FLOAT_EQ(r.rect.size.x, 400.0f);
+                }
             }
+        }
         EXPECT_EQ(fill, c.fill);
         // The shimmer never spills beyond the fill.
         for (const draw::Rect& r : all_of<draw::Rect>(l))
