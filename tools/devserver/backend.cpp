@@ -182,7 +182,8 @@ const std::vector<Backend::Route>& Backend::routes() {
         {"POST", "/inventory/store", false, true, &Backend::post_store},
         {"POST", "/inventory/retrieve", false, true, &Backend::post_retrieve},
         {"POST", "/inventory/use", false, true, &Backend::post_use},
-        {"POST", "/maps", false, false, &Backend::post_maps},
+        {"POST", "/maps", false, true, &Backend::post_maps},
+        {"POST", "/runs/{}/kills", false, true, &Backend::post_kill},
     };
     return table;
 }
@@ -458,6 +459,10 @@ Reply Backend::post_maps(Call& call) {
     const uint32_t layout_seed = seed ? *seed : static_cast<uint32_t>(_rng());
     auto built = build_map(*map_id, layout_seed, *run_id);
     if (!built) return status(STATUS_NOT_FOUND);
+    Account updated = *call.account;
+    if (!start_run(updated, *map_id, *built)) return status(STATUS_SERVER_ERROR);
+    *call.account = std::move(updated);
+    call.changed = true;
     return success(*built);
 }
 

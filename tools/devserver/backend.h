@@ -105,6 +105,13 @@ private:
     Reply post_retrieve(Call& call);
     Reply post_use(Call& call);
     Reply post_maps(Call& call);
+    Reply post_kill(Call& call);
+
+    // Remembers the run of a fresh build (ending the account's previous run and its unclaimed
+    // drops) and lays the starter beach's ground items into `built`. False when no drop id
+    // could be made.
+    bool start_run(Account& account, const std::string& map_id, Json& built);
+    std::optional<std::string> new_drop_id();
 
     Options _options;
     State _state;

@@ -61,6 +61,8 @@ Json account_to_json(const Account& a) {
         {"storage", items_to_json(a.storage)},
         {"versions",
          {{"purse", a.purse_version}, {"progress", a.progress_version}, {"inventory", a.inventory_version}}},
+        {"run", a.run ? to_json(*a.run) : Json()},
+        {"drops", a.drops.to_json()},
     };
 }
 
@@ -99,6 +101,9 @@ std::optional<Account> account_from_json(const Json& j) {
         !read_count(versions, "inventory", 0, a.inventory_version)) {
         return std::nullopt;
     }
+    // Older files have neither; a damaged run only means its kills no longer pay.
+    a.run = run_from_json(json::member(j, "run"));
+    a.drops = DropTable::from_json(json::member(j, "drops"));
     return a;
 }
 

@@ -12,6 +12,8 @@
 
 #include "engine/io/json.h"
 #include "tools/devserver/crypto.h"
+#include "tools/devserver/drop_table.h"
+#include "tools/devserver/run.h"
 #include "tools/devserver/stored_item.h"
 
 namespace devserver {
@@ -41,6 +43,9 @@ struct Account {
     int64_t purse_version = 0;
     int64_t progress_version = 0;
     int64_t inventory_version = 0;
+    // The run of the last map built, if it was a combat map, and what its kills left to claim.
+    std::optional<Run> run;
+    DropTable drops;
 };
 
 class State {
