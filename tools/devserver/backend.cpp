@@ -23,6 +23,8 @@ namespace {
 constexpr int64_t MAX_INDEX = 1'000'000;
 // Random bytes of a run id (written as hex).
 constexpr size_t RUN_ID_BYTES = 12;
+// Random bytes of a drop id (written as hex).
+constexpr size_t DROP_ID_BYTES = 12;
 
 Reply status(int code) {
     return Reply{code, ""};
@@ -74,6 +76,19 @@ std::optional<std::string> read_string(const Json& body, std::string_view key) {
 // Versions saturate rather than wrap, so a newer reply never looks older.
 void bump(int64_t& version) {
     if (version < std::numeric_limits<int64_t>::max()) ++version;
+}
+
+// Purse amounts saturate too: a huge drop fills the purse rather than emptying it.
+void pay(int64_t& amount, int64_t gain) {
+    amount = amount > std::numeric_limits<int64_t>::max() - gain ? std::numeric_limits<int64_t>::max()
+                                                                 : amount + gain;
+}
+
+int64_t* purse_amount(Purse& purse, std::string_view currency) {
+    if (currency == "bronze") return &purse.bronze;
+    if (currency == "silver") return &purse.silver;
+    if (currency == "gold") return &purse.gold;
+    return nullptr;
 }
 
 int hex_digit(char c) {
@@ -183,6 +198,7 @@ const std::vector<Backend::Route>& Backend::routes() {
         {"POST", "/inventory/retrieve", false, true, &Backend::post_retrieve},
         {"POST", "/inventory/use", false, true, &Backend::post_use},
         {"POST", "/maps", false, false, &Backend::post_maps},
+        {"POST", "/drops/{}/claim", false, true, &Backend::post_claim},
     };
     return table;
 }
@@ -294,7 +310,7 @@ Reply Backend::dispatch(const Request& request) {
         if (!body.is_object()) return status(STATUS_BAD_REQUEST);
     }
 
-    Call call{body, params, std::move(username), account};
+    Call call{body, params, std::move(username), account, false, {}};
     return run(*route, call);
 }
 
@@ -308,6 +324,12 @@ Reply Backend::run(const Route& route, Call& call) {
         *call.account = before;
         _state.set_next_item_id(next_id);
         return status(STATUS_SERVER_ERROR);
+    }
+    // A drop is spent only once what it paid is on disk, so a failed save leaves it claimable.
+    if (!call.spent_drop.empty()) {
+        _drops.erase(call.spent_drop);
+        auto mine = _user_drops.find(call.username);
+        if (mine != _user_drops.end()) std::erase(mine->second, call.spent_drop);
     }
     return reply;
 }
@@ -459,6 +481,78 @@ Reply Backend::post_maps(Call& call) {
     auto built = build_map(*map_id, layout_seed, *run_id);
     if (!built) return status(STATUS_NOT_FOUND);
     return success(*built);
+}
+
+std::optional<std::string> Backend::lay_drop(std::string_view username, PendingDrop drop) {
+    auto id = crypto::random_hex(DROP_ID_BYTES);
+    if (!id) {
+        engine::log::error("devserver: could not make a drop id");
+        return std::nullopt;
+    }
+    drop.owner = std::string(username);
+    auto& mine = _user_drops[drop.owner];
+    mine.push_back(*id);
+    _drops[*id] = std::move(drop);
+    while (mine.size() > MAX_DROPS_PER_USER) {
+        _drops.erase(mine.front());
+        mine.pop_front();
+    }
+    return id;
+}
+
+std::optional<Json> Backend::add_currency_drop(std::string_view username, std::string_view currency,
+                                               int64_t amount) {
+    std::lock_guard lock(_mutex);
+    Purse probe;
+    if (!_state.find(username) || !Content::find_currency(currency) || !purse_amount(probe, currency) ||
+        amount < 0)
+        return std::nullopt;
+    PendingDrop drop;
+    drop.currency = std::string(currency);
+    drop.amount = amount;
+    auto id = lay_drop(username, std::move(drop));
+    if (!id) return std::nullopt;
+    return Json{{"id", *id}, {"currency", currency}, {"amount", amount}};
+}
+
+std::optional<Json> Backend::add_equipment_drop(std::string_view username, std::string_view slot,
+                                                std::string_view base, int rarity) {
+    std::lock_guard lock(_mutex);
+    if (!_state.find(username)) return std::nullopt;
+    // The id is taken only for an item that can be made, so a refused call uses none.
+    auto item = make_equipment("", slot, base, rarity, _rng);
+    if (!item) return std::nullopt;
+    item->id = _state.take_item_id();
+    PendingDrop drop;
+    drop.item = *item;
+    auto id = lay_drop(username, std::move(drop));
+    if (!id) return std::nullopt;
+    return Json{{"id", *id}, {"item", to_json(*item)}};
+}
+
+Reply Backend::post_claim(Call& call) {
+    // Another player's drop is as unknown as one that never was.
+    auto it = _drops.find(call.params.at(0));
+    if (it == _drops.end() || it->second.owner != call.username) return status(STATUS_NOT_FOUND);
+    const PendingDrop& drop = it->second;
+    Account& a = *call.account;
+    if (drop.item) {
+        if (a.bag.size() >= BAG_CAPACITY) return status(STATUS_NO_ROOM);
+        a.bag.push_back(*drop.item);
+        bump(a.inventory_version);
+        call.changed = true;
+        call.spent_drop = it->first;
+        return success(inventory_reply(a));
+    }
+    int64_t* amount = purse_amount(a.purse, drop.currency);
+    if (!amount) return status(STATUS_NOT_FOUND);  // never laid: add_currency_drop checks the id
+    if (drop.amount > 0) {
+        pay(*amount, drop.amount);
+        bump(a.purse_version);
+        call.changed = true;
+    }
+    call.spent_drop = it->first;
+    return success(purse_reply(a));
 }
 
 }  // namespace devserver

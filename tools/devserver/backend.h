@@ -23,6 +23,8 @@ inline constexpr std::string_view API_PREFIX = "/api/v0";
 inline constexpr size_t MAX_BODY_BYTES = 1024 * 1024;
 // Sign-ins beyond this many per user retire that user's oldest token.
 inline constexpr size_t MAX_TOKENS_PER_USER = 16;
+// Unclaimed drops beyond this many per user retire that user's oldest drop.
+inline constexpr size_t MAX_DROPS_PER_USER = 256;
 
 inline constexpr int STATUS_OK = 200;
 inline constexpr int STATUS_BAD_REQUEST = 400;
@@ -68,6 +70,16 @@ public:
     // Thread-safe; never throws.
     Reply handle(const Request& request);
 
+    // Drops as a kill reply hands them out, for tests and tools until kills are reported:
+    // `add_currency_drop` gives the currency record {"id", "currency", "amount"},
+    // `add_equipment_drop` the item record {"id", "item"} with equipment made as the item maker
+    // makes it. nullopt for an unknown user, currency or base, or a negative amount. Drops live
+    // in memory only and are claimed through POST "/drops/{id}/claim". Thread-safe.
+    std::optional<engine::json::Json> add_currency_drop(std::string_view username, std::string_view currency,
+                                                        int64_t amount);
+    std::optional<engine::json::Json> add_equipment_drop(std::string_view username, std::string_view slot,
+                                                         std::string_view base, int rarity);
+
 private:
     struct Call {
         const engine::json::Json& body;
@@ -75,6 +87,14 @@ private:
         std::string username;                    // "" on open routes
         Account* account = nullptr;              // null on open routes
         bool changed = false;                    // the handler changed the state
+        std::string spent_drop;                  // a drop to forget once the change is saved
+    };
+    // What a drop pays: a currency amount, or one item.
+    struct PendingDrop {
+        std::string owner;
+        std::string currency;
+        int64_t amount = 0;
+        std::optional<StoredItem> item;
     };
     using Handler = Reply (Backend::*)(Call&);
     struct Route {
@@ -90,6 +110,7 @@ private:
     Reply run(const Route& route, Call& call);
     std::optional<std::string> user_of(std::string_view authorization) const;
     void remember_token(const std::string& token, const std::string& username);
+    std::optional<std::string> lay_drop(std::string_view username, PendingDrop drop);
     void ensure_accounts();
     bool set_password(Account& account, const std::string& password);
 
@@ -105,6 +126,7 @@ private:
     Reply post_retrieve(Call& call);
     Reply post_use(Call& call);
     Reply post_maps(Call& call);
+    Reply post_claim(Call& call);
 
     Options _options;
     State _state;
@@ -113,6 +135,8 @@ private:
     crypto::PasswordHash _decoy;  // checked for unknown users, so they take as long as known ones
     std::map<std::string, std::string, std::less<>> _tokens;  // token -> user name
     std::map<std::string, std::deque<std::string>> _user_tokens;
+    std::map<std::string, PendingDrop, std::less<>> _drops;                   // drop id -> what it pays
+    std::map<std::string, std::deque<std::string>, std::less<>> _user_drops;  // oldest first
     std::mutex _mutex;
 };
 
