@@ -106,6 +106,7 @@ public:
     const std::vector<engine::Label*>& bonus_labels() const { return _bonus_labels; }
     ItemTooltip* tooltip() const { return _tooltip; }
     engine::OffscreenView3D* preview() const { return _view; }
+    engine::TextureRect* picture() const { return _picture; }
     engine::Node3D* pivot() const { return _pivot; }
     engine::Button* tab_button(const std::string& tab) const;
     void refresh_vitals();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -842,6 +844,192 @@ TEST_F(DevserverBackendTest, AChangeThatCannotBeSavedIsUndone) {
     EXPECT_EQ(after["version"], 1);
     start_signed_in();
     EXPECT_EQ(get("/inventory"), after);
+}
+
+// Drops laid by the test hook, claimed as the client claims them.
+class DevserverDropTest : public DevserverBackendTest {
+protected:
+    std::string currency_drop(const std::string& currency, int64_t amount, const std::string& user = "demo") {
+        auto drop = _backend->add_currency_drop(user, currency, amount);
+        EXPECT_TRUE(drop.has_value());
+        return drop ? id_of(*drop) : "";
+    }
+    std::string item_drop(const std::string& slot, const std::string& base, int rarity) {
+        auto drop = _backend->add_equipment_drop("demo", slot, base, rarity);
+        EXPECT_TRUE(drop.has_value());
+        return drop ? id_of(*drop) : "";
+    }
+    Reply claim(const std::string& id) { return post("/drops/" + id + "/claim", Json::object()); }
+    Json saved_demo() {
+        return engine::json::parse(*engine::files::read_text(_state_path))["accounts"]["demo"];
+    }
+};
+
+TEST_F(DevserverDropTest, CurrencyDropsPayIntoThePurseOnce) {
+    start_signed_in();
+    struct Case {
+        const char* currency;
+        int64_t amount;
+        int64_t bronze, silver, gold;  // the purse afterwards
+        int64_t version;
+    };
+    // The demo purse starts at 25 bronze, 3 silver. Nothing paid leaves the version alone.
+    const std::vector<Case> cases = {
+        {"bronze", 7, 32, 3, 0, 1},
+        {"gold", 2, 32, 3, 2, 2},
+        {"silver", 0, 32, 3, 2, 2},
+        {"bronze", std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(), 3, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.currency) + " " + std::to_string(c.amount));
+        const std::string id = currency_drop(c.currency, c.amount);
+        Reply r = claim(id);
+        ASSERT_EQ(r.status, 200);
+        const Json purse = engine::json::parse(r.body);
+        EXPECT_EQ(purse, get("/purse"));  // the reply is the purse section itself
+        EXPECT_EQ(purse["purse"]["bronze"], c.bronze);
+        EXPECT_EQ(purse["purse"]["silver"], c.silver);
+        EXPECT_EQ(purse["purse"]["gold"], c.gold);
+        EXPECT_EQ(purse["version"], c.version);
+        // Saved before the reply, and paid only once.
+        EXPECT_EQ(saved_demo()["purse"]["gold"], c.gold);
+        EXPECT_EQ(claim(id).status, 404);
+        EXPECT_EQ(get("/purse"), purse);
+    }
+    EXPECT_EQ(get("/inventory")["version"], 0);
+}
+
+TEST_F(DevserverDropTest, ItemDropsMoveIntoTheBagWhenThereIsRoom) {
+    start();
+    edit_state([](devserver::State& state, devserver::Account& demo) {
+        fill_bag(state, demo);
+        demo.bag.pop_back();
+    });
+    start_signed_in();
+    const std::string hat = item_drop("hat", "Cap", 3);
+    const std::string gun = item_drop("gun", "Musket", 0);
+    ASSERT_NE(hat, gun);
+
+    // One free place: the first claim takes it, the second finds the bag full and stays.
+    Reply r = claim(hat);
+    ASSERT_EQ(r.status, 200);
+    Json inv = engine::json::parse(r.body);
+    EXPECT_EQ(inv, get("/inventory"));
+    ASSERT_EQ(inv["bag"].size(), devserver::BAG_CAPACITY);
+    const Json cap = inv["bag"].back();
+    EXPECT_EQ(cap["base"], "Cap");
+    EXPECT_EQ(cap["rarity"], 3);
+    EXPECT_EQ(inv["version"], 1);
+    EXPECT_EQ(saved_demo()["bag"].back(), cap);
+    EXPECT_EQ(claim(hat).status, 404);
+
+    EXPECT_EQ(claim(gun).status, 422);
+    EXPECT_EQ(get("/inventory"), inv);
+    ASSERT_EQ(post("/inventory/discard", {{"index", 0}, {"id", id_of(inv["bag"][0])}}).status, 200);
+    r = claim(gun);
+    ASSERT_EQ(r.status, 200);
+    inv = engine::json::parse(r.body);
+    EXPECT_EQ(inv["bag"].back()["base"], "Musket");
+    EXPECT_EQ(inv["version"], 3);
+    // The dropped items carry ids no other item has.
+    std::set<std::string> ids;
+    for (const Json& item : inv["bag"]) EXPECT_TRUE(ids.insert(id_of(item)).second) << item;
+    for (const auto& [slot, item] : inv["equipped"].items()) EXPECT_TRUE(ids.insert(id_of(item)).second);
+    EXPECT_EQ(get("/purse")["version"], 0);
+}
+
+TEST_F(DevserverDropTest, UnknownAndForeignDropsAreNotFound) {
+    Options options;
+    options.users = {{"other", "pw"}};
+    start_signed_in(options);
+    const std::string others = currency_drop("gold", 5, "other");
+    const std::string mine = currency_drop("bronze", 1);
+    struct Case {
+        const char* name;
+        std::string method, path;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"never laid", "POST", "/drops/0123abcd/claim", 404},
+        {"another player's", "POST", "/drops/" + others + "/claim", 404},
+        {"no id", "POST", "/drops//claim", 404},
+        {"broken escape", "POST", "/drops/%zz/claim", 404},
+        {"wrong method", "GET", "/drops/" + mine + "/claim", 405},
+    };
+    const Json purse = get("/purse");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(call(c.method, c.path, c.method == "POST" ? "{}" : "", _token).status, c.status);
+    }
+    EXPECT_EQ(call("POST", "/drops/" + mine + "/claim", "{}").status, 401);
+    EXPECT_EQ(get("/purse"), purse);
+    // Both drops are still there for their owners.
+    EXPECT_EQ(claim(mine).status, 200);
+    _token = sign_in("other", "pw");
+    EXPECT_EQ(claim(others).status, 200);
+    EXPECT_EQ(get("/purse")["purse"]["gold"], 5);
+}
+
+TEST_F(DevserverDropTest, TheHookRefusesWhatNoKillCouldDrop) {
+    start_signed_in();
+    auto item_number = [](const std::optional<Json>& drop) {
+        return std::stoll(id_of((*drop)["item"]).substr(1));  // ids read "i<n>"
+    };
+    const auto before = _backend->add_equipment_drop("demo", "gun", "Pistol", 0);
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(_backend->add_currency_drop("nobody", "bronze", 1));
+    EXPECT_FALSE(_backend->add_currency_drop("demo", "copper", 1));
+    EXPECT_FALSE(_backend->add_currency_drop("demo", "bronze", -1));
+    EXPECT_FALSE(_backend->add_equipment_drop("nobody", "hat", "Cap", 0));
+    EXPECT_FALSE(_backend->add_equipment_drop("demo", "hat", "Musket", 0));
+    EXPECT_FALSE(_backend->add_equipment_drop("demo", "boots", "Cap", 0));
+    // Refused item drops use no item id.
+    const auto after = _backend->add_equipment_drop("demo", "hat", "Cap", 2);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(item_number(after), item_number(before) + 1);
+    EXPECT_EQ((*after)["item"]["rarity"], 2);
+    EXPECT_EQ((*after)["item"]["slot"], "hat");
+}
+
+TEST_F(DevserverDropTest, OldestUnclaimedDropsRetire) {
+    start_signed_in();
+    const std::string first = currency_drop("bronze", 1);
+    const std::string second = currency_drop("bronze", 1);
+    const std::string third = currency_drop("bronze", 1);
+    for (size_t i = 3; i < devserver::MAX_DROPS_PER_USER; ++i) currency_drop("bronze", 1);
+    EXPECT_EQ(claim(second).status, 200);  // a claimed drop frees its place
+    currency_drop("bronze", 1);
+    EXPECT_EQ(claim(third).status, 200);  // still there: the list was full, not over
+    currency_drop("bronze", 1);
+    currency_drop("bronze", 1);
+    EXPECT_EQ(claim(first).status, 404);  // one over: the oldest went
+    EXPECT_EQ(get("/purse")["purse"]["bronze"], 27);
+}
+
+TEST_F(DevserverDropTest, AClaimThatCannotBeSavedLeavesTheDropClaimable) {
+    start_signed_in();
+    const std::string coins = currency_drop("silver", 4);
+    const std::string hat = item_drop("hat", "Top Hat", 1);
+    const Json purse = get("/purse");
+    const Json inventory = get("/inventory");
+    const fs::path moved = _dir.string() + "-moved";
+    fs::rename(_dir, moved);
+    ASSERT_TRUE(engine::files::write_text_atomic(_dir.string(), "in the way"));
+    {
+        engine::LogCapture log;
+        EXPECT_EQ(claim(coins).status, 500);
+        EXPECT_EQ(claim(hat).status, 500);
+    }
+    EXPECT_EQ(get("/purse"), purse);
+    EXPECT_EQ(get("/inventory"), inventory);
+    fs::remove(_dir);
+    fs::rename(moved, _dir);
+    ASSERT_EQ(claim(coins).status, 200);
+    ASSERT_EQ(claim(hat).status, 200);
+    EXPECT_EQ(get("/purse")["purse"]["silver"], 7);
+    EXPECT_EQ(get("/inventory")["bag"].back()["base"], "Top Hat");
+    EXPECT_EQ(claim(coins).status, 404);
+    EXPECT_EQ(claim(hat).status, 404);
 }
 
 }  // namespace

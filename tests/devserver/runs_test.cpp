@@ -193,6 +193,32 @@ TEST_F(DevserverRunsTest, StarterBeachGroundItemsAreClaimableDropsOfItsRun) {
     EXPECT_EQ(saved_demo().drops.size(), 0u);
 }
 
+// What kills and the beach's ground leave is claimed through the claim route, once each, and a
+// restart in between loses none of it.
+TEST_F(DevserverRunsTest, KillAndGroundDropsAreClaimedOnceEvenAcrossARestart) {
+    start();
+    const Json beach = build("starter_beach");
+    const std::string ground_id = json::get_string(beach["run"]["ground"][0], "id");
+    start();
+    const size_t bag_before = saved_demo().bag.size();
+    start();
+    Reply item = post("/drops/" + ground_id + "/claim", Json::object());
+    ASSERT_EQ(item.status, 200);
+    EXPECT_EQ(json::parse(item.body)["bag"].size(), bag_before + 1);
+    EXPECT_EQ(post("/drops/" + ground_id + "/claim", Json::object()).status, 404);
+
+    const Json map = build("dungeon", 9);
+    const Json kill_reply = json::parse(kill(map["run"]["run_id"], 0).body);
+    const std::string coins_id = kill_reply["drop"]["id"];
+    const int64_t amount = kill_reply["drop"]["amount"];
+    const int64_t bronze_before = saved_demo().purse.bronze;
+    start();
+    Reply coins = post("/drops/" + coins_id + "/claim", Json::object());
+    ASSERT_EQ(coins.status, 200);
+    EXPECT_EQ(json::parse(coins.body)["purse"]["bronze"], bronze_before + amount);
+    EXPECT_EQ(post("/drops/" + coins_id + "/claim", Json::object()).status, 404);
+}
+
 TEST_F(DevserverRunsTest, AKillThatCannotBeSavedIsNotPaid) {
     start();
     const Json map = build("dungeon");

@@ -23,6 +23,7 @@ namespace {
 constexpr int64_t MAX_INDEX = 1'000'000;
 // Random bytes of a run id (written as hex).
 constexpr size_t RUN_ID_BYTES = 12;
+// Random bytes of a drop id (written as hex).
 
 Reply status(int code) {
     return Reply{code, ""};
@@ -74,6 +75,19 @@ std::optional<std::string> read_string(const Json& body, std::string_view key) {
 // Versions saturate rather than wrap, so a newer reply never looks older.
 void bump(int64_t& version) {
     if (version < std::numeric_limits<int64_t>::max()) ++version;
+}
+
+// Purse amounts saturate too: a huge drop fills the purse rather than emptying it.
+void pay(int64_t& amount, int64_t gain) {
+    amount = amount > std::numeric_limits<int64_t>::max() - gain ? std::numeric_limits<int64_t>::max()
+                                                                 : amount + gain;
+}
+
+int64_t* purse_amount(Purse& purse, std::string_view currency) {
+    if (currency == "bronze") return &purse.bronze;
+    if (currency == "silver") return &purse.silver;
+    if (currency == "gold") return &purse.gold;
+    return nullptr;
 }
 
 int hex_digit(char c) {
@@ -184,6 +198,7 @@ const std::vector<Backend::Route>& Backend::routes() {
         {"POST", "/inventory/use", false, true, &Backend::post_use},
         {"POST", "/maps", false, true, &Backend::post_maps},
         {"POST", "/runs/{}/kills", false, true, &Backend::post_kill},
+        {"POST", "/drops/{}/claim", false, true, &Backend::post_claim},
     };
     return table;
 }
@@ -295,7 +310,7 @@ Reply Backend::dispatch(const Request& request) {
         if (!body.is_object()) return status(STATUS_BAD_REQUEST);
     }
 
-    Call call{body, params, std::move(username), account};
+    Call call{body, params, std::move(username), account, false};
     return run(*route, call);
 }
 
@@ -464,6 +479,78 @@ Reply Backend::post_maps(Call& call) {
     *call.account = std::move(updated);
     call.changed = true;
     return success(*built);
+}
+
+std::optional<std::string> Backend::lay_drop(std::string_view username, Drop drop) {
+    Account* account = _state.find(username);
+    if (!account) return std::nullopt;
+    auto id = new_drop_id();
+    if (!id) return std::nullopt;
+    drop.id = *id;
+    drop.run_id = account->run ? account->run->id : "";
+    const Account before = *account;
+    account->drops.add(std::move(drop));
+    if (!_state.save()) {
+        *account = before;
+        return std::nullopt;
+    }
+    return id;
+}
+
+std::optional<Json> Backend::add_currency_drop(std::string_view username, std::string_view currency,
+                                               int64_t amount) {
+    std::lock_guard lock(_mutex);
+    Purse probe;
+    if (!_state.find(username) || !Content::find_currency(currency) || !purse_amount(probe, currency) ||
+        amount < 0)
+        return std::nullopt;
+    Drop drop;
+    drop.currency = std::string(currency);
+    drop.amount = amount;
+    auto id = lay_drop(username, std::move(drop));
+    if (!id) return std::nullopt;
+    return Json{{"id", *id}, {"currency", currency}, {"amount", amount}};
+}
+
+std::optional<Json> Backend::add_equipment_drop(std::string_view username, std::string_view slot,
+                                                std::string_view base, int rarity) {
+    std::lock_guard lock(_mutex);
+    if (!_state.find(username)) return std::nullopt;
+    // The id is taken only for an item that can be made, so a refused call uses none.
+    auto item = make_equipment("", slot, base, rarity, _rng);
+    if (!item) return std::nullopt;
+    item->id = _state.take_item_id();
+    Drop drop;
+    drop.item = *item;
+    auto id = lay_drop(username, std::move(drop));
+    if (!id) return std::nullopt;
+    return Json{{"id", *id}, {"item", to_json(*item)}};
+}
+
+// The drop leaves the table inside the change, so a failed save puts it back with the rest of
+// the account and it stays claimable.
+Reply Backend::post_claim(Call& call) {
+    // Each account has its own table: another player's drop is as unknown as one that never was.
+    Account& a = *call.account;
+    const Drop* found = a.drops.find(call.params.at(0));
+    if (!found) return status(STATUS_NOT_FOUND);
+    if (found->is_item()) {
+        if (a.bag.size() >= BAG_CAPACITY) return status(STATUS_NO_ROOM);
+        std::optional<Drop> drop = a.drops.take(call.params.at(0));
+        a.bag.push_back(*drop->item);
+        bump(a.inventory_version);
+        call.changed = true;
+        return success(inventory_reply(a));
+    }
+    int64_t* amount = purse_amount(a.purse, found->currency);
+    if (!amount) return status(STATUS_NOT_FOUND);  // a table read back never holds such a drop
+    std::optional<Drop> drop = a.drops.take(call.params.at(0));
+    if (drop->amount > 0) {
+        pay(*amount, drop->amount);
+        bump(a.purse_version);
+    }
+    call.changed = true;
+    return success(purse_reply(a));
 }
 
 }  // namespace devserver

@@ -23,6 +23,8 @@ inline constexpr std::string_view API_PREFIX = "/api/v0";
 inline constexpr size_t MAX_BODY_BYTES = 1024 * 1024;
 // Sign-ins beyond this many per user retire that user's oldest token.
 inline constexpr size_t MAX_TOKENS_PER_USER = 16;
+// Unclaimed drops beyond this many per user retire that user's oldest drop.
+inline constexpr size_t MAX_DROPS_PER_USER = DropTable::MAX_DROPS;
 
 inline constexpr int STATUS_OK = 200;
 inline constexpr int STATUS_BAD_REQUEST = 400;
@@ -68,6 +70,17 @@ public:
     // Thread-safe; never throws.
     Reply handle(const Request& request);
 
+    // Drops as a kill reply hands them out, for tests and tools until kills are reported:
+    // `add_currency_drop` gives the currency record {"id", "currency", "amount"},
+    // `add_equipment_drop` the item record {"id", "item"} with equipment made as the item maker
+    // makes it. nullopt for an unknown user, currency or base, a negative amount, or a state that
+    // could not be saved. The drops join the account's table (of its current run) and are
+    // claimed through POST "/drops/{id}/claim". Thread-safe.
+    std::optional<engine::json::Json> add_currency_drop(std::string_view username, std::string_view currency,
+                                                        int64_t amount);
+    std::optional<engine::json::Json> add_equipment_drop(std::string_view username, std::string_view slot,
+                                                         std::string_view base, int rarity);
+
 private:
     struct Call {
         const engine::json::Json& body;
@@ -90,6 +103,8 @@ private:
     Reply run(const Route& route, Call& call);
     std::optional<std::string> user_of(std::string_view authorization) const;
     void remember_token(const std::string& token, const std::string& username);
+    // Lays a drop for a test hook into the account's table, saved at once; its id, or nullopt.
+    std::optional<std::string> lay_drop(std::string_view username, Drop drop);
     void ensure_accounts();
     bool set_password(Account& account, const std::string& password);
 
@@ -112,6 +127,7 @@ private:
     // could be made.
     bool start_run(Account& account, const std::string& map_id, Json& built);
     std::optional<std::string> new_drop_id();
+    Reply post_claim(Call& call);
 
     Options _options;
     State _state;
