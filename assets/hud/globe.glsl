@@ -9,18 +9,7 @@ uniform vec3 rim;
 uniform float fill;
 uniform float pulse;
 uniform float time;
-#stage vertex
-layout(location = 0) in vec2 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_color;
-uniform mat4 projection;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-    v_uv = a_uv;
-    v_color = a_color;
-    gl_Position = projection * vec4(a_position, 0.0, 1.0);
-}
+#include "shaders/engine/canvas_vertex.glsl"
 #stage fragment
 precision mediump float;
 in vec2 v_uv;
