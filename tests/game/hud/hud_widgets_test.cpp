@@ -10,8 +10,11 @@
 #include "engine/core/clock.h"
 #include "engine/ui/control_test_util.h"
 #include "game/hud/touch.h"
+#include "support/draw_queries.h"
 
 namespace {
+
+using test_support::all_of;
 
 using engine::Color;
 using engine::DrawList;
@@ -23,14 +26,6 @@ using game::SkillSlot;
 using game::TargetPlate;
 using game::WindowMenu;
 using game::XpBar;
-
-template <class T>
-std::vector<T> all_of(const DrawList& list) {
-    std::vector<T> out;
-    for (const engine::DrawCommand& c : list.commands())
-        if (const T* t = std::get_if<T>(&c)) out.push_back(*t);
-    return out;
-}
 
 const DrawList& redrawn(engine::CanvasItem& item) {
     item.queue_redraw();

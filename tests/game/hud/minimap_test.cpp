@@ -11,8 +11,11 @@
 #include "game/dungeon/dungeon_map.h"
 #include "game/dungeon/map_fixtures.h"
 #include "game/ui/ui.h"
+#include "support/draw_queries.h"
 
 namespace {
+
+using test_support::all_of;
 
 using engine::Color;
 using engine::DrawList;
@@ -20,14 +23,6 @@ using engine::Vec2;
 using engine::json::Json;
 namespace draw = engine::draw;
 using game::Minimap;
-
-template <class T>
-std::vector<T> all_of(const DrawList& list) {
-    std::vector<T> out;
-    for (const engine::DrawCommand& c : list.commands())
-        if (const T* t = std::get_if<T>(&c)) out.push_back(*t);
-    return out;
-}
 
 bool close_color(Color a, Color b) {
     return std::abs(a.r - b.r) < 0.006f && std::abs(a.g - b.g) < 0.006f && std::abs(a.b - b.b) < 0.006f &&

@@ -16,8 +16,11 @@
 #include "engine/text/font_lookup.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "support/color_checks.h"
+#include "support/draw_queries.h"
 
 namespace {
+
+using test_support::bounds_of;
 
 using engine::Color;
 using engine::DrawList;
@@ -64,15 +67,6 @@ std::vector<Vec2> points_of(const DrawList& list, const draw::Polygon& p) {
 
 Color color_of(const DrawList& list, const draw::Polygon& p) {
     return list.colors(p.colors)[0];
-}
-
-Rect2 bounds_of(std::span<const Vec2> pts) {
-    Vec2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
-    for (Vec2 p : pts) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-    }
-    return {lo, hi - lo};
 }
 
 Vec2 centroid_of(std::span<const Vec2> pts) {

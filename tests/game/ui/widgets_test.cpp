@@ -14,8 +14,12 @@
 #include "engine/ui/control_test_util.h"
 #include "game/ui/ornate.h"
 #include "support/color_checks.h"
+#include "support/draw_queries.h"
 
 namespace {
+
+using test_support::all_of;
+using test_support::bounds_of;
 
 using engine::Color;
 using engine::DrawList;
@@ -43,23 +47,6 @@ bool contains(const Rect2& outer, const Rect2& inner, float tol = 1e-4f) {
 // Gold and bronze, as against the kit's greys and near-blacks.
 bool gold_like(Color c) {
     return c.r - c.b > 0.15f;
-}
-
-template <class T>
-std::vector<T> all_of(const DrawList& list) {
-    std::vector<T> out;
-    for (const engine::DrawCommand& c : list.commands())
-        if (const T* t = std::get_if<T>(&c)) out.push_back(*t);
-    return out;
-}
-
-Rect2 bounds_of(std::span<const Vec2> pts) {
-    Vec2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
-    for (Vec2 p : pts) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-    }
-    return {lo, hi - lo};
 }
 
 // Colours of the filled rectangles drawn exactly over `r`, in drawing order.
