@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "engine/core/log.h"
+#include "engine/core/quit.h"
 #include "engine/gfx/gl_resources.h"
 #include "engine/input/input.h"
 
@@ -218,6 +219,8 @@ bool SdlWindow::pump_events() {
             _quit = true;
         }
     }
+    // The program asked to end (a screen's "Quit"): the same way out as closing the window.
+    if (quit_request().requested()) _quit = true;
     return !_quit;
 }
 

@@ -60,7 +60,8 @@ public:
 
     // Hooks that see every SDL event, in the order added (the input module adds its own).
     void add_event_hook(EventHook hook) { _event_hooks.push_back(std::move(hook)); }
-    // Drains the SDL event queue through the hooks; false once the user asked to quit.
+    // Drains the SDL event queue through the hooks; false once the user asked to quit (closed
+    // the window) or the program asked to end (`quit_request()`).
     bool pump_events();
     bool quit_requested() const { return _quit; }
 

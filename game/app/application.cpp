@@ -39,6 +39,7 @@
 #include "game/api/backend.h"
 #include "game/game_state.h"
 #include "game/party/party.h"
+#include "game/scenes/first_screen.h"
 #include "game/session.h"
 #include "game/settings.h"
 
@@ -155,6 +156,7 @@ int run_application(int argc, char** argv) {
         engine::screens().attach(&tree);
         // Controls get their input from the dispatcher through the GUI.
         engine::gui().attach(tree);
+        open_first_screen();
         // Finished background loads hand over on the main thread, before the step reads them.
         loop.add_poll_hook([] { engine::background_loader().poll(); });
         // Input arrives through the window's event pump, before the step; then the network.

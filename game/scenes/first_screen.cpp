@@ -1,0 +1,24 @@
+#include "game/scenes/first_screen.h"
+
+#include <memory>
+
+#include "engine/core/screens.h"
+#include "engine/platform/secret_store.h"
+#include "engine/platform/url_opener.h"
+#include "game/patcher.h"
+#include "game/scenes/loading/loading_screen.h"
+#include "game/scenes/sign_in/credentials.h"
+
+namespace game {
+
+void open_first_screen() {
+    static engine::SystemUrlOpener browser;
+    engine::install_url_opener(&browser);
+    static engine::LibsecretStore key_ring(Credentials::SCHEMA);
+    engine::install_secret_store(&key_ring);
+    // Before anything loads a resource: a pack replaces packaged files from here on.
+    patcher().start();
+    engine::screens().change_to_factory([] { return std::make_unique<LoadingScreen>(); });
+}
+
+}  // namespace game
