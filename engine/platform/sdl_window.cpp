@@ -164,6 +164,23 @@ Size2i SdlWindow::screen_size() const {
     return window_size();
 }
 
+std::vector<Size2i> SdlWindow::fullscreen_sizes() const {
+    std::vector<Size2i> sizes;
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    if (display < 0) return sizes;
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+        const Size2i size{mode.w, mode.h};
+        // Modes differ by refresh rate and pixel format too; each size once.
+        bool seen = false;
+        for (const Size2i& s : sizes) seen = seen || s == size;
+        if (!seen) sizes.push_back(size);
+    }
+    return sizes;
+}
+
 // Positions count from the top-left corner of the window's display, so a centred window stays
 // on the screen it is on.
 void SdlWindow::set_window_position(Point2i position) {

@@ -43,6 +43,7 @@ public:
     // In exclusive full screen this also picks the nearest display mode again.
     void set_window_size(Size2i size) override;
     Size2i screen_size() const override;
+    std::vector<Size2i> fullscreen_sizes() const override;
     void set_window_position(Point2i position) override;
     Point2i window_position() const;
     VSync vsync() const override { return _vsync; }
