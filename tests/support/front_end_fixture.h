@@ -25,6 +25,7 @@
 #include "engine/input/input.h"
 #include "engine/io/files.h"
 #include "engine/io/resources.h"
+#include "engine/net/http.h"
 #include "engine/platform/display.h"
 #include "engine/platform/secret_store.h"
 #include "engine/platform/url_opener.h"
@@ -106,6 +107,7 @@ protected:
     // One frame: finished loads hand over, the tree steps (game and real time alike), layout.
     void frame(double delta = FRAME) {
         loader.poll();
+        engine::net::poll();
         tree.process_frame(delta, delta);
         gui.process(delta);
         gui.update_layout();
