@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 #include "engine/core/log.h"
 #include "engine/core/quit.h"
 #include "engine/gfx/gl_resources.h"
@@ -224,6 +226,14 @@ Size2i SdlWindow::drawable_size() const {
 
 void SdlWindow::swap() {
     SDL_GL_SwapWindow(_window);
+    if (!_presented) {
+        // Once, for start-up measurements: when the first frame is really on screen.
+        _presented = true;
+        glFinish();
+        const double now =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        log::info(strformat("window: first frame presented at %.3f", now));
+    }
 }
 
 bool SdlWindow::pump_events() {

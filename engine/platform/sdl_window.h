@@ -56,6 +56,8 @@ public:
 
     // The framebuffer size in pixels (larger than window_size on high-density screens).
     Size2i drawable_size() const;
+    // Shows the frame drawn. The first one is also logged with the wall-clock time it was on
+    // screen ("window: first frame presented at <unix seconds>"), for start-up measurements.
     void swap();
     void make_current();
 
@@ -80,6 +82,7 @@ private:
     Size2i _windowed_size;  // the size asked for, kept through full-screen modes
     bool _emulate_touch = false;
     bool _quit = false;
+    bool _presented = false;
     std::vector<EventHook> _event_hooks;
 };
 

@@ -19,6 +19,8 @@ void open_first_screen() {
     // Before anything loads a resource: a pack replaces packaged files from here on.
     patcher().start();
     engine::screens().change_to_factory([] { return std::make_unique<LoadingScreen>(); });
+    // In place now rather than at the end of the first frame, so that frame already shows it.
+    if (engine::SceneTree* tree = engine::screens().tree()) tree->flush_end_of_frame();
 }
 
 }  // namespace game
