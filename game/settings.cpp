@@ -171,34 +171,70 @@ void Settings::apply_bus_volume(std::string_view bus, double volume) {
     audio.set_bus_volume_db(index, silent ? SILENT_DB : 20.0 * std::log10(volume));
 }
 
+std::optional<engine::Size2i> Settings::fullscreen_size_for(engine::Size2i wanted,
+                                                            const std::vector<engine::Size2i>& offered) {
+    std::optional<engine::Size2i> best;
+    int64_t best_distance = 0;
+    for (const engine::Size2i& size : offered) {
+        if (size == wanted) return size;
+        const int64_t dw = static_cast<int64_t>(size.w) - wanted.w;
+        const int64_t dh = static_cast<int64_t>(size.h) - wanted.h;
+        const int64_t distance = dw * dw + dh * dh;
+        // Ties go to the larger size, whatever order the display lists them in.
+        if (!best || distance < best_distance ||
+            (distance == best_distance &&
+             static_cast<int64_t>(size.w) * size.h > static_cast<int64_t>(best->w) * best->h)) {
+            best = size;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
 void Settings::_apply_window() {
     engine::DisplayServer& display = engine::display();
     if (display.is_headless()) return;
-    const engine::WindowModeKind target = kind_of(window_mode);
     if (display.is_web()) {
         // The browser owns the page's size and position.
+        const engine::WindowModeKind target = kind_of(window_mode);
         if (display.window_mode() != target) display.set_window_mode(target);
         return;
     }
+    // What the screen can give for the stored choice.
+    WindowMode mode = window_mode;
+    engine::Size2i size = resolution;
+    if (mode == WindowMode::FULLSCREEN) {
+        if (const auto offered = fullscreen_size_for(resolution, display.fullscreen_sizes())) {
+            size = *offered;
+        } else {
+            engine::log::info("settings: the display offers no full-screen size; using a window");
+            mode = WindowMode::WINDOWED;
+        }
+    }
+    if (mode == WindowMode::WINDOWED) {
+        const engine::Size2i screen = display.screen_size();
+        if (screen.w > 0 && screen.h > 0) size = {std::min(size.w, screen.w), std::min(size.h, screen.h)};
+    }
+    const engine::WindowModeKind target = kind_of(mode);
     bool changed = false;
     // Borderless covers the screen, so it keeps whatever size the platform gives it.
-    if (window_mode != WindowMode::BORDERLESS && display.window_size() != resolution) {
+    if (mode != WindowMode::BORDERLESS && display.window_size() != size) {
         if (display.window_mode() != engine::WindowModeKind::WINDOWED) {
             display.set_window_mode(engine::WindowModeKind::WINDOWED);
         }
-        display.set_window_size(resolution);
+        display.set_window_size(size);
         changed = true;
     }
     if (display.window_mode() != target) {
         display.set_window_mode(target);
         changed = true;
     }
-    if (window_mode == WindowMode::WINDOWED && changed) {
+    if (mode == WindowMode::WINDOWED && changed) {
         const engine::Size2i screen = display.screen_size();
-        const engine::Size2i size = display.window_size();
+        const engine::Size2i now = display.window_size();
         // In 64 bits: the difference of two ints may not fit in one.
-        const auto x = (static_cast<int64_t>(screen.w) - size.w) / 2;
-        const auto y = (static_cast<int64_t>(screen.h) - size.h) / 2;
+        const auto x = (static_cast<int64_t>(screen.w) - now.w) / 2;
+        const auto y = (static_cast<int64_t>(screen.h) - now.h) / 2;
         display.set_window_position({static_cast<int>(x), static_cast<int>(y)});
     }
 }

@@ -3,9 +3,15 @@
 // volumes, the window mode and size, vsync, the stats overlay flag and three debug values, plus
 // the touch decision made once per run. Every setter stores a sanitised value, applies what
 // it governs and saves the whole file at once.
+//
+// The stored window size is applied within what the screen can show: a window never larger
+// than the screen, an exclusive full screen only at a size the display offers (the nearest one),
+// and a windowed window where the display offers none. The stored value itself stays as chosen.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/display.h"
 
@@ -64,6 +70,10 @@ public:
     // A stored resolution text ("1920x1080", "1920×1080"); anything else, or a side below the
     // minimum, gives DEFAULT_RESOLUTION.
     static engine::Size2i parse_resolution(std::string_view text);
+    // The exclusive full-screen size to use for `wanted`: itself when the display offers it, else
+    // the offered size nearest to it; nothing when the display offers none.
+    static std::optional<engine::Size2i> fullscreen_size_for(engine::Size2i wanted,
+                                                             const std::vector<engine::Size2i>& offered);
     static WindowMode window_mode_from(int64_t mode);
     static VSyncMode vsync_from(int64_t mode);
     // Mutes and sets the level of the named bus, creating "Music"/"SFX"-style buses on demand.

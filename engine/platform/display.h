@@ -29,6 +29,9 @@ public:
     // Of the screen the window is on.
     virtual Size2i screen_size() const = 0;
     virtual void set_window_position(Point2i position) = 0;
+    // The sizes exclusive full screen can switch the window's screen to; empty when it offers
+    // none.
+    virtual std::vector<Size2i> fullscreen_sizes() const = 0;
     virtual VSync vsync() const = 0;
     virtual void set_vsync(VSync mode) = 0;
     virtual void set_emulate_touch_from_mouse(bool enabled) = 0;
@@ -41,6 +44,8 @@ struct RecordingDisplayOptions {
     WindowModeKind mode = WindowModeKind::WINDOWED;
     Size2i window{1280, 720};
     VSync vsync = VSync::ON;
+    std::vector<Size2i> fullscreen_sizes{{3840, 2160}, {2560, 1440}, {1920, 1080}, {1600, 900},
+                                         {1280, 720},  {1024, 768},  {800, 600}};
 };
 
 // Records each setter call as one line: "set_window_size 1280x720", "set_window_mode WINDOWED",
@@ -58,6 +63,7 @@ public:
     void set_window_size(Size2i size) override;
     Size2i screen_size() const override { return _options.screen; }
     void set_window_position(Point2i position) override;
+    std::vector<Size2i> fullscreen_sizes() const override { return _options.fullscreen_sizes; }
     VSync vsync() const override { return _vsync; }
     void set_vsync(VSync mode) override;
     void set_emulate_touch_from_mouse(bool enabled) override;

@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 #include "engine/core/log.h"
+#include "engine/core/quit.h"
 #include "engine/gfx/gl_resources.h"
 #include "engine/input/input.h"
 
@@ -163,6 +166,23 @@ Size2i SdlWindow::screen_size() const {
     return window_size();
 }
 
+std::vector<Size2i> SdlWindow::fullscreen_sizes() const {
+    std::vector<Size2i> sizes;
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    if (display < 0) return sizes;
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+        const Size2i size{mode.w, mode.h};
+        // Modes differ by refresh rate and pixel format too; each size once.
+        bool seen = false;
+        for (const Size2i& s : sizes) seen = seen || s == size;
+        if (!seen) sizes.push_back(size);
+    }
+    return sizes;
+}
+
 // Positions count from the top-left corner of the window's display, so a centred window stays
 // on the screen it is on.
 void SdlWindow::set_window_position(Point2i position) {
@@ -215,6 +235,14 @@ int SdlWindow::refresh_rate() const {
 
 void SdlWindow::swap() {
     SDL_GL_SwapWindow(_window);
+    if (!_presented) {
+        // Once, for start-up measurements: when the first frame is really on screen.
+        _presented = true;
+        glFinish();
+        const double now =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        log::info(strformat("window: first frame presented at %.3f", now));
+    }
 }
 
 bool SdlWindow::pump_events() {
@@ -227,6 +255,8 @@ bool SdlWindow::pump_events() {
             _quit = true;
         }
     }
+    // The program asked to end (a screen's "Quit"): the same way out as closing the window.
+    if (quit_request().requested()) _quit = true;
     return !_quit;
 }
 

@@ -43,6 +43,7 @@ public:
     // In exclusive full screen this also picks the nearest display mode again.
     void set_window_size(Size2i size) override;
     Size2i screen_size() const override;
+    std::vector<Size2i> fullscreen_sizes() const override;
     void set_window_position(Point2i position) override;
     Point2i window_position() const;
     VSync vsync() const override { return _vsync; }
@@ -57,12 +58,15 @@ public:
     Size2i drawable_size() const;
     // The refresh rate of the display the window is on, in Hz; 0 when SDL does not know it.
     int refresh_rate() const;
+    // Shows the frame drawn. The first one is also logged with the wall-clock time it was on
+    // screen ("window: first frame presented at <unix seconds>"), for start-up measurements.
     void swap();
     void make_current();
 
     // Hooks that see every SDL event, in the order added (the input module adds its own).
     void add_event_hook(EventHook hook) { _event_hooks.push_back(std::move(hook)); }
-    // Drains the SDL event queue through the hooks; false once the user asked to quit.
+    // Drains the SDL event queue through the hooks; false once the user asked to quit (closed
+    // the window) or the program asked to end (`quit_request()`).
     bool pump_events();
     bool quit_requested() const { return _quit; }
 
@@ -80,6 +84,7 @@ private:
     Size2i _windowed_size;  // the size asked for, kept through full-screen modes
     bool _emulate_touch = false;
     bool _quit = false;
+    bool _presented = false;
     std::vector<EventHook> _event_hooks;
 };
 

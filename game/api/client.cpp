@@ -8,8 +8,23 @@
 
 namespace game::Client {
 
+namespace {
+Transport*& installed_transport() {
+    static Transport* transport = nullptr;
+    return transport;
+}
+}  // namespace
+
+void install_transport(Transport* transport) {
+    installed_transport() = transport;
+}
+
 void request(engine::Node* owner, Method method, const std::string& path, const std::optional<Json>& body,
              Done done, bool auth, double timeout) {
+    if (Transport* transport = installed_transport()) {
+        transport->request(owner, Sent{method, path, body, auth, timeout}, std::move(done));
+        return;
+    }
     engine::net::HttpRequestSpec spec;
     spec.method = method == Method::GET ? "GET" : "POST";
     spec.url = Backend::api_url(path);

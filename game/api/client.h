@@ -19,6 +19,26 @@ enum class Method { GET, POST };
 // parsed JSON of a non-empty 2xx body, and null in every other case (null means "none").
 using Done = std::function<void(int code, const Json& data)>;
 
+// One request as the caller made it (before it becomes HTTP).
+struct Sent {
+    Method method = Method::GET;
+    std::string path;
+    std::optional<Json> body;
+    bool auth = true;
+    double timeout = TIMEOUT_SEC;
+};
+
+// Where requests go instead of the backend while one is installed (tests script the backend's
+// answers with it). It keeps the contract below: `done` at most once, on the main thread,
+// never after `owner` is gone.
+class Transport {
+public:
+    virtual ~Transport() = default;
+    virtual void request(engine::Node* owner, const Sent& sent, Done done) = 0;
+};
+// Null restores the network.
+void install_transport(Transport* transport);
+
 // Sends the request as a child of `owner` and returns at once. `done` runs at most once, on
 // the main thread, never after `owner` is gone; when the request cannot start it runs before
 // this returns. `body` none sends no body and no content type.

@@ -15,6 +15,7 @@
 #include "engine/core/platform.h"
 #include "game/api/backend.h"
 #include "game/app/client_services.h"
+#include "game/scenes/first_screen.h"
 
 #ifndef HOLLOWQUINCE_ASSETS_DIR
 #define HOLLOWQUINCE_ASSETS_DIR "assets"
@@ -94,8 +95,9 @@ int run_application(int argc, char** argv) {
 
     const ClientServices services;
 
-    engine::log::info(engine::strformat("client: backend at %s; %s, no screens yet",
-                                        Backend::base_url().c_str(),
+    // The first screen (the splash) goes in once every service is up, before the first frame.
+    open_first_screen();
+    engine::log::info(engine::strformat("client: backend at %s; %s", Backend::base_url().c_str(),
                                         app.headless() ? "headless" : "windowed"));
     return app.run(frames);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "support/temp_dir.h"
+#include "support/zip_pack.h"
 
 namespace fs = std::filesystem;
 
@@ -28,17 +29,9 @@ protected:
     }
     void TearDown() override { engine::resources::shutdown(); }
 
-    // Zips `files` (written under a scratch folder) into <dir>/<name> with the zip tool.
     std::string make_zip(const std::string& name,
                          const std::vector<std::pair<std::string, std::string>>& files) {
-        const std::string src = _dir + "/zipsrc-" + name;
-        for (const auto& [path, content] : files) {
-            EXPECT_TRUE(engine::files::write_text_atomic(src + "/" + path, content));
-        }
-        const std::string zip = _dir + "/" + name;
-        const std::string command = "cd '" + src + "' && zip -q -r '" + zip + "' . >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return zip;
+        return test_support::make_zip(_dir, name, files);
     }
 
     test_support::TempDir _tmp{"res"};

@@ -389,13 +389,40 @@ INSTANTIATE_TEST_SUITE_P(
                    HD,
                    [](Settings& s) { s.set_window_mode(WindowMode::FULLSCREEN); },
                    {"set_window_mode WINDOWED", "set_window_size 1280x720", "set_window_mode FULLSCREEN"}},
-        WindowCase{"window_larger_than_screen",
+        WindowCase{"window_larger_than_screen_is_clamped_to_it",
                    desktop(WindowModeKind::WINDOWED, HD),
                    HD,
                    [](Settings& s) {
                        s.set_resolution({2000, 1200});
                    },
-                   {"set_window_size 2000x1200", "set_window_position -40,-60"}},
+                   {"set_window_size 1920x1080", "set_window_position 0,0"}},
+        WindowCase{"window_wider_than_screen_keeps_its_height",
+                   desktop(WindowModeKind::WINDOWED, HD),
+                   HD,
+                   [](Settings& s) {
+                       s.set_resolution({2560, 1000});
+                   },
+                   {"set_window_size 1920x1000", "set_window_position 0,40"}},
+        WindowCase{"fullscreen_takes_the_nearest_offered_size",
+                   {.headless = false,
+                    .web = false,
+                    .screen = {1920, 1080},
+                    .mode = WindowModeKind::WINDOWED,
+                    .window = HD,
+                    .fullscreen_sizes = {{1024, 768}, {1920, 1080}, {1680, 1050}}},
+                   {1600, 900},
+                   [](Settings& s) { s.set_window_mode(WindowMode::FULLSCREEN); },
+                   {"set_window_size 1680x1050", "set_window_mode FULLSCREEN"}},
+        WindowCase{"fullscreen_without_offered_sizes_stays_windowed",
+                   {.headless = false,
+                    .web = false,
+                    .screen = {1920, 1080},
+                    .mode = WindowModeKind::FULLSCREEN,
+                    .window = FULL_HD,
+                    .fullscreen_sizes = {}},
+                   {2560, 1440},
+                   [](Settings& s) { s.set_window_mode(WindowMode::FULLSCREEN); },
+                   {"set_window_mode WINDOWED", "set_window_position 0,0"}},
         WindowCase{"headless_does_nothing",
                    {.headless = true,
                     .web = false,
@@ -502,3 +529,23 @@ TEST(SettingsParse, ResolutionTexts) {
 }
 
 }  // namespace
+
+TEST(SettingsFullscreen, TheOfferedSizeNearestTheChoice) {
+    struct Case {
+        const char* name;
+        Size2i wanted;
+        std::vector<Size2i> offered;
+        std::optional<Size2i> expected;
+    };
+    const Case cases[] = {
+        {"offered as it is", {1600, 900}, {{1920, 1080}, {1600, 900}, {1280, 720}}, Size2i{1600, 900}},
+        {"nearest below", {3840, 2160}, {{1920, 1080}, {2560, 1440}, {1280, 720}}, Size2i{2560, 1440}},
+        {"nearest between", {2560, 1080}, {{1920, 1080}, {2560, 1440}, {3440, 1440}}, Size2i{2560, 1440}},
+        {"a tie goes to the larger", {1400, 800}, {{1200, 700}, {1600, 900}}, Size2i{1600, 900}},
+        {"a tie, listed the other way", {1400, 800}, {{1600, 900}, {1200, 700}}, Size2i{1600, 900}},
+        {"none offered", {1920, 1080}, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Settings::fullscreen_size_for(c.wanted, c.offered), c.expected) << c.name;
+    }
+}
