@@ -6,6 +6,7 @@
 
 #include "engine/core/background_loader.h"
 #include "engine/core/clock.h"
+#include "engine/core/quit.h"
 #include "engine/gfx/gl_frame.h"
 #include "engine/gfx/gl_resources.h"
 #include "engine/net/http.h"
@@ -87,6 +88,8 @@ bool FrameRunner::frame(double elapsed) {
 
     _enter(FramePhase::INPUT);
     if (_window && !_window->pump_events()) _quit = true;
+    // The program's own request (a Quit button) ends a headless run too.
+    if (quit_request().requested()) _quit = true;
     if (_quit) return false;
     _enter(FramePhase::NETWORK);
     net::poll();

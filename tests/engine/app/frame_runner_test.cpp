@@ -1,5 +1,7 @@
 #include "engine/app/frame_runner.h"
+
 #include "engine/app/frame_pacer.h"
+#include "engine/core/quit.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,16 @@ TEST_F(HeadlessRunner, RunMeasuresElapsedTimeAndStopsAtTheLimitOrAQuit) {
     EXPECT_EQ(runner.run(0, clock), 0u);
     EXPECT_FALSE(runner.frame(0.016));
     EXPECT_EQ(runner.frames(), 3u);
+}
+
+// A Quit button asks the process to end: a headless run stops at the next frame too.
+TEST_F(HeadlessRunner, TheProgramsQuitRequestEndsAHeadlessRun) {
+    engine::QuitRequest quit;
+    engine::ScopedService<engine::QuitRequest> quit_scope(quit);
+    EXPECT_TRUE(runner.frame(0.016));
+    quit.request();
+    EXPECT_FALSE(runner.frame(0.016));
+    EXPECT_EQ(runner.run(0), 0u);
 }
 
 TEST_F(HeadlessRunner, HeadlessFramesHaveNoPicture) {
