@@ -32,7 +32,7 @@ FeatureRecord parse_swamp(const Json& raw) {
     return SwampLayout::parse(raw);
 }
 
-constexpr std::array<KindEntry, 14> KINDS = {{
+constexpr std::array<KindEntry, 24> KINDS = {{
     {"beach", FeatureKind::BEACH, &parse_beach, BeachLayout::KEYS},
     {"swamp", FeatureKind::SWAMP, &parse_swamp, SwampLayout::KEYS},
     {"fence", FeatureKind::FENCE, &parse_as<FenceFeature>, FenceFeature::KEYS},
@@ -47,6 +47,16 @@ constexpr std::array<KindEntry, 14> KINDS = {{
     {"jetty", FeatureKind::JETTY, &parse_as<JettyFeature>, JettyFeature::KEYS},
     {"campfire", FeatureKind::CAMPFIRE, &parse_as<SpotFeature>, SpotFeature::KEYS},
     {"storage_chest", FeatureKind::STORAGE_CHEST, &parse_as<SpotFeature>, SpotFeature::KEYS},
+    {"prison_cell", FeatureKind::PRISON_CELL, &parse_as<PrisonCellFeature>, PrisonCellFeature::KEYS},
+    {"temple", FeatureKind::TEMPLE, &parse_as<RectFeature>, RectFeature::KEYS},
+    {"road", FeatureKind::ROAD, &parse_as<RoadFeature>, RoadFeature::KEYS},
+    {"door", FeatureKind::DOOR, &parse_as<DoorFeature>, DoorFeature::KEYS},
+    {"pool", FeatureKind::POOL, &parse_as<RectFeature>, RectFeature::KEYS},
+    {"altar", FeatureKind::ALTAR, &parse_as<RectFeature>, RectFeature::KEYS},
+    {"idol", FeatureKind::IDOL, &parse_as<PropFeature>, PropFeature::KEYS},
+    {"statue", FeatureKind::STATUE, &parse_as<PropFeature>, PropFeature::KEYS},
+    {"brazier", FeatureKind::BRAZIER, &parse_as<PropFeature>, PropFeature::KEYS},
+    {"ruin", FeatureKind::RUIN, &parse_as<PropFeature>, PropFeature::KEYS},
 }};
 
 const KindEntry* entry_of(std::string_view name) {

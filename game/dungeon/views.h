@@ -1,9 +1,10 @@
 #pragma once
-// One view class per family of maps. The stone dungeon's view has its own files; the others
-// stand as empty views until their family's look is built. The definitions already name them
-// all, so the play scene can make and build any of them.
+// One view class per family of maps. The stone dungeon's and the prison's views have their own
+// files; the others stand as empty views until their family's look is built. The
+// definitions already name them all, so the play scene can make and build any of them.
 #include "game/dungeon/dungeon_view.h"
 #include "game/dungeon/map_view.h"
+#include "game/dungeon/prison_view.h"
 
 namespace game {
 
@@ -15,11 +16,6 @@ class CaveView : public MapView {};
 
 // "celestial".
 class CelestialView : public MapView {};
-
-class PrisonView : public DungeonView {
-public:
-    PrisonView() { torches_per_room = 4.5; }
-};
 
 class TempleView : public DungeonView {
 public:
