@@ -1,10 +1,11 @@
 #pragma once
-// One view class per family of maps. The stone dungeon's and the prison's views have their own
-// files; the others stand as empty views until their family's look is built. The
+// One view class per family of maps. The stone dungeons' views (dungeon, prison, temple) have
+// their own files; the others stand as empty views until their family's look is built. The
 // definitions already name them all, so the play scene can make and build any of them.
 #include "game/dungeon/dungeon_view.h"
 #include "game/dungeon/map_view.h"
 #include "game/dungeon/prison_view.h"
+#include "game/dungeon/temple_view.h"
 
 namespace game {
 
@@ -16,11 +17,6 @@ class CaveView : public MapView {};
 
 // "celestial".
 class CelestialView : public MapView {};
-
-class TempleView : public DungeonView {
-public:
-    TempleView() { torches_per_room = 3.0; }
-};
 
 // "swamp".
 class SwampView : public MapView {};
