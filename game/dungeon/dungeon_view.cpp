@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "engine/core/log.h"
+#include "engine/gfx/shader_program.h"
 #include "engine/gfx/texture.h"
 #include "engine/render/primitives.h"
 #include "game/dungeon/wood_grain.h"
@@ -213,7 +214,32 @@ void DungeonView::_build() {
 
 // ---- Materials ----
 
+namespace {
+
+// A program's parameter values persist from one draw to the next, so a material that leaves
+// one unset would draw with whatever the last material of that program set. The programs keep
+// their own defaults, uploaded before every material's values: the cut-away off, the stone in
+// its wall mode, and 0 for the parameters whose 0 means "the program's own value".
+void set_program_defaults() {
+    const engine::ParamVec3 zero{0.0f, 0.0f, 0.0f};
+    const auto stone = engine::ShaderProgram::load(DungeonView::STONE_SHADER);
+    stone->set_param("mode", 0);
+    stone->set_param("cutaway", false);
+    stone->set_param("cut_radius", 0.0f);
+    stone->set_param("view_axis", engine::ParamVec3{0.0f, 1.0f, 0.0f});
+    stone->set_param("focus", zero);
+    const auto floor = engine::ShaderProgram::load(DungeonView::FLOOR_SHADER);
+    for (const char* name : {"stone_size", "grout_width", "puddles"}) floor->set_param(name, 0.0f);
+    const auto flame = engine::ShaderProgram::load(DungeonView::FLAME_SHADER);
+    flame->set_param("inner", zero);
+    flame->set_param("outer", zero);
+    flame->set_param("energy", 0.0f);
+}
+
+}  // namespace
+
 void DungeonView::_make_materials() {
+    set_program_defaults();
     // The cut-away needs a direction to cut along; a broken one falls back to the diagonal.
     const glm::vec3 axis = view_axis;
     const float length = glm::length(axis);
