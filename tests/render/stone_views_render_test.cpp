@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -155,7 +156,13 @@ TEST_P(StoneViewRender, FromTheGamesCamera) {
     const Color seen = at(img, chest);
     EXPECT_TRUE(is_marker(seen)) << "the player shows through the wall: " << seen.r << " " << seen.g << " "
                                  << seen.b;
-    EXPECT_LT(renderer.stats().draw_calls, 400u);
+    // What the frame cost, shadow pass included: within the budget of the busiest view.
+    const engine::RenderStats stats = renderer.stats();
+    RecordProperty("draw_calls", static_cast<int>(stats.draw_calls));
+    std::printf("%s: %u draw calls (%u in the shadow pass), %u objects, %llu instances, %u lights\n",
+                id.c_str(), stats.draw_calls, stats.shadow_draw_calls, stats.objects_drawn,
+                static_cast<unsigned long long>(stats.instances_drawn), stats.lights);
+    EXPECT_LE(stats.draw_calls, 400u);
 
     // Torches burn: the nearest torch (or brazier) the camera sees has a bright, warm flame.
     const game::DungeonView::Flicker* nearest = nullptr;
