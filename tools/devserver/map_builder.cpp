@@ -1,3 +1,6 @@
+// Sections: styles of the maps; the grid and its walks; rooms and corridors; the beach; the
+// swamp; the town; clutter and enemies; settling the map; the prison's cells; the temple's
+// precinct; the builder.
 #include "tools/devserver/map_builder.h"
 
 #include <algorithm>

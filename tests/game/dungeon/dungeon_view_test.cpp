@@ -46,6 +46,7 @@ public:
     using DungeonView::_floor_material;
     using DungeonView::_iron_material;
     using DungeonView::_rock_transform;
+    using DungeonView::_side_face;
     using DungeonView::_wall_cell;
     using DungeonView::_wall_material;
     using DungeonView::_wood_material;
@@ -229,6 +230,10 @@ TEST_F(DungeonViewTest, WallCellsFaceWhatIsNoBlockAndStandOnPlinthsBesideOpenCel
         // Every normal is a unit vector: up or one of the four sides.
         for (const glm::vec3& n : builder.normals()) EXPECT_NEAR(glm::length(n), 1.0f, 1e-6f);
     }
+    // A face of no height (or a negative one) is skipped, never a sliver of zero area.
+    engine::MeshBuilder builder;
+    for (double top : {1.1, 1.0, std::nan("")}) Probe::_side_face(builder, 2, 2, {1, 0}, 1.1, top, true);
+    EXPECT_TRUE(builder.empty());
 }
 
 TEST_F(DungeonViewTest, ColumnsStandOnPillarsInFiveParts) {
