@@ -19,6 +19,7 @@ namespace {
 constexpr double TAU = 2.0 * std::numbers::pi;
 constexpr double HALF_PI = std::numbers::pi / 2.0;
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
+const engine::ParamVec3 NO_FOCUS{0.0f, 1.0e6f, 0.0f};
 
 glm::vec3 v3(double x, double y, double z) {
     return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
@@ -267,6 +268,8 @@ void DungeonView::_make_materials() {
     _column_material = _cutaway(_shader_material(STONE_SHADER, wall));
     wall["mode"] = 2;
     _rubble_material = _shader_material(STONE_SHADER, wall);
+    // Until the base feeds the first focus, the cut sits far above the map and opens nothing.
+    for (const auto& m : {_wall_material, _column_material}) m->set_shader_parameter("focus", NO_FOCUS);
 
     _wood_material = engine::StandardMaterial::create();
     _wood_material->albedo_texture = engine::Texture::create(WoodGrain::image(_color(PaletteKey::WOOD)),

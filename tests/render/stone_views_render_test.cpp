@@ -14,7 +14,9 @@
 #include <string>
 
 #include "engine/io/resources.h"
+#include "engine/math/base64.h"
 #include "engine/math/rng.h"
+#include "engine/render/camera3d.h"
 #include "engine/render/light3d.h"
 #include "engine/render/mesh_instance.h"
 #include "engine/render/primitives.h"
@@ -211,6 +213,72 @@ TEST_P(StoneViewRender, FromTheGamesCamera) {
     camera->look_at(middle);
     camera->set_far(400.0f);
     draw("stone_view_" + id + "_whole");
+}
+
+// A room built for the close look: two columns, crate and barrel piles along its walls, the
+// debris at their feet, torches on its camera-facing walls.
+TEST(StoneViewRender, PartsCloseUp) {
+    RenderHarness h(W, H);
+    if (!h.ok()) GTEST_SKIP() << h.skip_reason();
+    ASSERT_TRUE(engine::resources::init(HOLLOWQUINCE_ASSETS_DIR));
+    engine::seed_global_rng(3);
+    std::vector<uint8_t> cells;
+    const std::vector<std::string> art = {
+        "############",  //
+        "#..........#",  //
+        "#..........#",  //
+        "#...#..#...#",  //
+        "#..........#",  //
+        "#..........#",  //
+        "#..........#",  //
+        "############",
+    };
+    for (const std::string& row : art) {
+        for (char c : row) cells.push_back(c == '.' ? 1 : 0);
+    }
+    const engine::json::Json reply{{"map_id", "dungeon"},
+                                   {"cols", 12},
+                                   {"rows", 8},
+                                   {"cells", engine::base64_encode(cells)},
+                                   {"rooms", {{1, 1, 10, 6}, {1, 1, 2, 2}, {5, 1, 2, 2}}},
+                                   {"clutter", {{1, 1}, {2, 1}, {10, 1}, {1, 6}, {6, 6}, {10, 6}, {10, 3}}},
+                                   {"view_seed", 5}};
+    DungeonMap map;
+    ASSERT_TRUE(map.load_built(reply));
+    engine::SceneTree tree;
+    engine::Node3D& root = *tree.root()->emplace_child<engine::Node3D>("Root");
+    const std::unique_ptr<game::MapDef> def = game::Maps::by_id("dungeon");
+    auto* camera = root.emplace_child<engine::Camera3D>("Camera");
+    const glm::vec3 middle(6 * DungeonMap::TILE, 0.0f, 4 * DungeonMap::TILE);
+    camera->set_position(middle + game::CameraRig::OFFSET * 1.1f);
+    camera->look_at(middle);
+    camera->set_fov(40.0f);
+    camera->make_current();
+    auto* sun = root.emplace_child<engine::DirectionalLight3D>("Sun");
+    sun->look_at({-0.5f, -1.0f, -0.25f});
+    sun->set_shadow_enabled(true);
+    auto* fill = root.emplace_child<engine::DirectionalLight3D>("Fill");
+    fill->look_at({0.6f, -0.5f, 0.7f});
+    engine::World3D world;
+    world.root = &root;
+    game::MapLighting::apply(*def->palette, world.environment, *sun, *fill);
+    auto* view = static_cast<game::DungeonView*>(root.add_child(def->make_view()));
+    view->view_axis = glm::normalize(game::CameraRig::OFFSET);
+    view->build(map, def->palette);
+    tree.process_frame(0.016);
+
+    engine::Renderer3D renderer;
+    h.begin_frame(Color{1, 0, 1, 1});
+    renderer.render(world, {W, H}, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const Image img = h.capture();
+    h.save(img, "stone_view_parts");
+    // A column's shaft stands lit before the floor: stone, not the background.
+    const Vec2 s = camera->project(DungeonMap::tile_center(4, 3) + glm::vec3(0.0f, 1.5f, 0.0f),
+                                   {static_cast<float>(W), static_cast<float>(H)});
+    const Color shaft = RenderHarness::pixel(img, static_cast<int>(s.x), static_cast<int>(s.y));
+    EXPECT_GT(luminance(shaft), 0.03f);
+    EXPECT_FALSE(RenderHarness::near(shaft, world.environment.background_color, 0.02f));
 }
 
 INSTANTIATE_TEST_SUITE_P(FourMaps, StoneViewRender,

@@ -672,6 +672,10 @@ TEST_F(DungeonViewTest, TheCutAwayAlwaysHasADirection) {
             EXPECT_TRUE(engine::approx_equal({axis[0], axis[1], axis[2]}, c.used));
         }
         EXPECT_EQ(b.view->cutaway_materials().size(), 2u) << "the walls and the columns";
+        // No focus yet: the cut sits far above the map, so nothing is opened.
+        for (const auto& m : b.view->cutaway_materials()) {
+            EXPECT_GT(std::get<engine::ParamVec3>(*m->get_shader_parameter("focus"))[1], 1e5f);
+        }
         EXPECT_EQ(log.lines().size(), c.used == diagonal ? 1u : 0u);
     }
 }
