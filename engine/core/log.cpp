@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/math/warning.h"
+
 namespace engine {
 
 std::string strformat(const char* fmt, ...) {
@@ -65,6 +67,14 @@ Sink set_sink(Sink s) {
     sink() = std::move(s);
     return previous;
 }
+
+namespace {
+void math_warning_to_log(std::string_view message) {
+    warn(message);
+}
+// The math layer sits below the log; its warnings join the log's lines from the start.
+[[maybe_unused]] const bool math_warnings_routed = (set_math_warning_handler(&math_warning_to_log), true);
+}  // namespace
 }  // namespace log
 
 LogCapture::LogCapture() {

@@ -3,6 +3,10 @@
 // SplitMix64. Every draw is our own integer arithmetic (no std distributions, which differ
 // between standard libraries), so one seed gives the same map on every client and compiler.
 // This algorithm is fixed: changing it changes every seeded map.
+//
+// Each public call is one draw of the sequence. A hook (MapDrawHook) may watch every draw and
+// replace what it gives, without changing the sequence itself: tests record the draws of a
+// build and script values to force branches.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,34 +15,73 @@
 
 namespace engine {
 
+// What a draw was asked for.
+enum class MapDrawKind : uint8_t {
+    BITS,  // next_u64 or next_u32: raw bits in [lo, hi]
+    UNIT,  // randf: a real in [0, 1)
+    REAL,  // randf_range: a real in [lo, hi)
+    INT,   // randi_range, pick and shuffle: a whole number in [lo, hi], both ends included
+};
+
+// One draw as the hook sees it: what was asked for and what the call returns, the number of a
+// UNIT, REAL or INT draw in `value` (whole for INT), the bits of a BITS draw in `bits`.
+struct MapDraw {
+    MapDrawKind kind = MapDrawKind::BITS;
+    double lo = 0.0;
+    double hi = 0.0;
+    double value = 0.0;
+    uint64_t bits = 0;
+    // The call broke its contract (an integer range whose low bound exceeds its high bound, a
+    // pick from an empty list); it still took one step and gives the low bound.
+    bool misuse = false;
+};
+
+class MapDrawHook {
+public:
+    virtual ~MapDrawHook() = default;
+    // Called once per draw after the generator stepped, before the value is returned. It may
+    // rewrite `draw.value` (or `draw.bits` for BITS draws); an INT value must stay whole.
+    virtual void on_draw(MapDraw& draw) = 0;
+};
+
 class MapRng {
 public:
     explicit MapRng(uint64_t seed = 0) { set_seed(seed); }
+    // A copy continues the same sequence but carries no hook: a hook watches one generator.
+    MapRng(const MapRng& other)
+        : _seed(other._seed), _state(other._state), _misuse_logged(other._misuse_logged) {}
+    MapRng& operator=(const MapRng& other);
 
-    // Restarts the sequence from the seed.
+    // Restarts the sequence from the seed (and re-arms the once-only misuse warning).
     void set_seed(uint64_t seed);
     uint64_t seed() const { return _seed; }
 
+    // The watcher of every draw, or null. The generator does not own it.
+    void set_hook(MapDrawHook* hook) { _hook = hook; }
+    MapDrawHook* hook() const { return _hook; }
+
     uint64_t next_u64();
     // The high 32 bits of one 64-bit draw.
-    uint32_t next_u32() { return static_cast<uint32_t>(next_u64() >> 32); }
-    // Uniform in [lo, hi], both included; the bounds are swapped when lo > hi. Unbiased
-    // (rejection on 64-bit draws) and defined for the full int64 range. Always takes at least
-    // one draw, even when lo == hi, so the number of draws never depends on the values.
+    uint32_t next_u32();
+    // Uniform in [lo, hi], both included. Unbiased (rejection on 64-bit draws) and defined for
+    // the full int64 range. Always takes at least one step, even when lo == hi, so the number
+    // of draws never depends on the values. lo > hi is a caller's mistake with a defined
+    // outcome: one step, the low bound, one warning per seeding.
     int64_t randi_range(int64_t lo, int64_t hi);
     // [0, 1) from the top 53 bits of one draw.
-    double randf() { return static_cast<double>(next_u64() >> 11) * 0x1.0p-53; }
-    double randf_range(double lo, double hi) { return lo + (hi - lo) * randf(); }
+    double randf();
+    double randf_range(double lo, double hi);
 
-    // One draw: options[randi_range(0, n - 1)]. An empty vector takes no draw and gives a
-    // default-constructed T.
+    // One integer draw in [0, n - 1]: options[that]. An empty vector is a caller's mistake
+    // with a defined outcome: one step (the draw [0, -1]), a default-constructed T, one
+    // warning per seeding.
     template <class T>
     const T& pick(const std::vector<T>& options) {
+        const auto i = _randi(0, static_cast<int64_t>(options.size()) - 1, "a pick from an empty list");
         if (options.empty()) {
             static const T fallback{};
             return fallback;
         }
-        const auto i = randi_range(0, static_cast<int64_t>(options.size()) - 1);
         return options[static_cast<size_t>(i)];
     }
 
@@ -53,11 +96,24 @@ public:
         }
     }
 
-    bool operator==(const MapRng&) const = default;
+    // Same seed and same place in the sequence (the hook does not count).
+    bool operator==(const MapRng& other) const { return _seed == other._seed && _state == other._state; }
 
 private:
+    uint64_t _step();
+    // randi_range, naming the call in the misuse warning.
+    int64_t _randi(int64_t lo, int64_t hi, const char* call);
+    // Hands the draw to the hook, if any; returns it as the hook left it.
+    void _report(MapDraw& draw) {
+        if (_hook) _hook->on_draw(draw);
+    }
+    double _unit() { return static_cast<double>(_step() >> 11) * 0x1.0p-53; }
+    void _warn_misuse(const char* call, int64_t lo, int64_t hi);
+
     uint64_t _seed = 0;
     std::array<uint64_t, 4> _state{};
+    bool _misuse_logged = false;
+    MapDrawHook* _hook = nullptr;
 };
 
 // The process-wide unseeded generator (for effects that need no reproducibility), seeded

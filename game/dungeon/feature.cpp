@@ -32,7 +32,7 @@ FeatureRecord parse_swamp(const Json& raw) {
     return SwampLayout::parse(raw);
 }
 
-constexpr std::array<KindEntry, 14> KINDS = {{
+constexpr std::array<KindEntry, 25> KINDS = {{
     {"beach", FeatureKind::BEACH, &parse_beach, BeachLayout::KEYS},
     {"swamp", FeatureKind::SWAMP, &parse_swamp, SwampLayout::KEYS},
     {"fence", FeatureKind::FENCE, &parse_as<FenceFeature>, FenceFeature::KEYS},
@@ -47,6 +47,17 @@ constexpr std::array<KindEntry, 14> KINDS = {{
     {"jetty", FeatureKind::JETTY, &parse_as<JettyFeature>, JettyFeature::KEYS},
     {"campfire", FeatureKind::CAMPFIRE, &parse_as<SpotFeature>, SpotFeature::KEYS},
     {"storage_chest", FeatureKind::STORAGE_CHEST, &parse_as<SpotFeature>, SpotFeature::KEYS},
+    {"prison_cell", FeatureKind::PRISON_CELL, &parse_as<PrisonCellFeature>, PrisonCellFeature::KEYS},
+    {"temple", FeatureKind::TEMPLE, &parse_as<RectFeature>, RectFeature::KEYS},
+    {"road", FeatureKind::ROAD, &parse_as<RoadFeature>, RoadFeature::KEYS},
+    {"plaza", FeatureKind::PLAZA, &parse_as<PlazaFeature>, PlazaFeature::KEYS},
+    {"door", FeatureKind::DOOR, &parse_as<DoorFeature>, DoorFeature::KEYS},
+    {"pool", FeatureKind::POOL, &parse_as<RectFeature>, RectFeature::KEYS},
+    {"altar", FeatureKind::ALTAR, &parse_as<RectFeature>, RectFeature::KEYS},
+    {"idol", FeatureKind::IDOL, &parse_as<PropFeature>, PropFeature::KEYS},
+    {"statue", FeatureKind::STATUE, &parse_as<PropFeature>, PropFeature::KEYS},
+    {"brazier", FeatureKind::BRAZIER, &parse_as<PropFeature>, PropFeature::KEYS},
+    {"ruin", FeatureKind::RUIN, &parse_as<PropFeature>, PropFeature::KEYS},
 }};
 
 const KindEntry* entry_of(std::string_view name) {
@@ -63,7 +74,7 @@ Json cells_json(const Json& value) {
 }
 
 // The cell-like keys left in `extra`, in the form the cell readers give them.
-void convert_cell_keys(Json& extra, std::string_view kind) {
+void convert_cell_keys(Json& extra) {
     for (const char* key : {"cell", "side", "spawn"}) {
         if (extra.contains(key)) extra[key] = cell_json(to_cell(extra[key]));
     }
@@ -76,7 +87,6 @@ void convert_cell_keys(Json& extra, std::string_view kind) {
     for (const char* key : {"turn", "radius"}) {
         if (extra.contains(key)) extra[key] = to_whole(extra[key]);
     }
-    if (kind == "plaza" && extra.contains("center")) extra["center"] = cell_json(to_cell(extra["center"]));
 }
 
 }  // namespace
@@ -101,7 +111,7 @@ Feature Feature::parse(const Json& raw) {
         out.record = entry->parse(raw);
         for (std::string_view key : entry->keys) out.extra.erase(std::string(key));
     }
-    if (out.kind != FeatureKind::SWAMP) convert_cell_keys(out.extra, out.name);
+    if (out.kind != FeatureKind::SWAMP) convert_cell_keys(out.extra);
     return out;
 }
 

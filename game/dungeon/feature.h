@@ -2,8 +2,8 @@
 // One feature of a built map (a landscape, a building, a body's spot, ...), parsed once by its
 // kind when the map is decoded. Each kind's record and parser sit with the code that owns the
 // kind: the beach's with BeachLayout, the swamp's with SwampLayout, the town's beside the town
-// view. A kind that no parser reads yet is kept as `OTHER` with its name and every key in
-// `extra`, so a later reader loses nothing.
+// view, the prison's and the temple's beside the stone views. A kind that no parser reads yet is kept as
+// `OTHER` with its name and every key in `extra`, so a later reader loses nothing.
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,6 +11,7 @@
 
 #include "engine/io/json.h"
 #include "game/dungeon/beach_layout.h"
+#include "game/dungeon/stone_features.h"
 #include "game/dungeon/swamp_layout.h"
 #include "game/dungeon/town_features.h"
 
@@ -32,14 +33,27 @@ enum class FeatureKind : uint8_t {
     JETTY,
     CAMPFIRE,
     STORAGE_CHEST,
+    PRISON_CELL,
+    TEMPLE,
+    ROAD,
+    PLAZA,
+    DOOR,
+    POOL,
+    ALTAR,
+    IDOL,
+    STATUE,
+    BRAZIER,
+    RUIN,
 };
 
 // The kind's name in the reply ("beach", "storage_chest", ...); "" for OTHER.
 std::string_view feature_kind_name(FeatureKind kind);
 
 // The parsed record of one kind; nothing for OTHER.
-using FeatureRecord = std::variant<std::monostate, BeachLayout::Shape, SwampLayout::Swamp, FenceFeature,
-                                   ShoreFeature, StallFeature, SpotFeature, HutFeature, JettyFeature>;
+using FeatureRecord =
+    std::variant<std::monostate, BeachLayout::Shape, SwampLayout::Swamp, FenceFeature, ShoreFeature,
+                 StallFeature, SpotFeature, HutFeature, JettyFeature, PrisonCellFeature, RectFeature,
+                 RoadFeature, DoorFeature, PropFeature, PlazaFeature>;
 
 struct Feature {
     FeatureKind kind = FeatureKind::OTHER;

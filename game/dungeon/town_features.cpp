@@ -20,6 +20,10 @@ SpotFeature SpotFeature::parse(const Json& raw) {
     return {to_cell(json::member(raw, "cell"))};
 }
 
+PlazaFeature PlazaFeature::parse(const Json& raw) {
+    return {to_cell(json::member(raw, "center")), to_whole(json::member(raw, "radius"))};
+}
+
 HutFeature HutFeature::parse(const Json& raw) {
     return {to_rect(json::member(raw, "rect")), to_whole(json::member(raw, "turn")),
             json::get_string(raw, "model"), json::get_real(raw, "scale", 1.0)};

@@ -46,6 +46,16 @@ struct SpotFeature {
     static SpotFeature parse(const Json& raw);
 };
 
+// "plaza": the open ground around `center` within `radius` cells (a radius that is not a whole
+// number reads as 0).
+struct PlazaFeature {
+    Cell center;
+    int radius = 0;
+
+    static constexpr std::array<std::string_view, 2> KEYS = {"center", "radius"};
+    static PlazaFeature parse(const Json& raw);
+};
+
 // "hut": a building `model` (a text, "" otherwise) on `rect`, turned by `turn` quarter turns,
 // at `scale` (1 when not a number, so a hut without one stands at its own size).
 struct HutFeature {

@@ -96,12 +96,12 @@ Minimap::Baked Minimap::bake(const DungeonMap& map) {
             if (!shore->row) continue;
             const double row = *shore->row;
             water_where([&](int x, int z) { return z + 0.5 > TownView::shore_at(row, x + 0.5); });
-        } else if (f.kind == FeatureKind::OTHER && f.name == "road") {
-            for (const Cell& c : to_cells(f.extra.value("cells", Json())))
+        } else if (const auto* road = f.get<RoadFeature>()) {
+            for (const Cell& c : road->cells)
                 if (map.is_floor(c.x, c.z)) img.set_pixel(c.x, c.z, ROAD);
-        } else if (f.kind == FeatureKind::OTHER && f.name == "plaza") {
-            const Cell center = to_cell(f.extra.value("center", Json()));
-            const int64_t radius = to_whole(f.extra.value("radius", Json()));
+        } else if (const auto* plaza = f.get<PlazaFeature>()) {
+            const Cell center = plaza->center;
+            const int64_t radius = plaza->radius;
             if (radius < 0) continue;
             // Clipped to the grid, so a huge radius costs no more than the grid itself.
             const auto [x0, x1] = clipped(center.x - radius, center.x + radius, cols);

@@ -85,6 +85,23 @@ Json build(const std::string& id, uint32_t seed, const std::string& run_id = "ru
     return built ? *built : Json();
 }
 
+// The cells under the temple's props.
+std::set<std::pair<int, int>> prop_cells(const Json& reply) {
+    std::set<std::pair<int, int>> out;
+    for (const Json& f : reply["features"]) {
+        const std::string kind = json::get_string(f, "kind");
+        if (kind == "altar" || kind == "pool") {
+            const game::CellRect r = game::to_rect(f["rect"]);
+            for (int z = r.z; z < r.z + r.depth; ++z)
+                for (int x = r.x; x < r.x + r.width; ++x) out.insert({x, z});
+        } else if (kind == "idol" || kind == "statue" || kind == "brazier" || kind == "ruin") {
+            const game::Cell c = game::to_cell(f["cell"]);
+            out.insert({c.x, c.z});
+        }
+    }
+    return out;
+}
+
 TEST(MapBuilder, BuildsEveryMapOfTheRegistry) {
     std::vector<std::string> ids(devserver::buildable_maps().begin(), devserver::buildable_maps().end());
     EXPECT_EQ(ids, game::Maps::all());
@@ -124,12 +141,16 @@ TEST(MapBuilder, EveryReplyIsASoundMap) {
             ASSERT_FALSE(r["rooms"].empty());
             const game::CellRect spawn_room = game::to_rect(r["rooms"][0]);
             const std::vector<bool> reached = reached_from(g, game::DungeonMap::room_center(spawn_room));
+            // The temple's props stand on solid cells inside rooms; every other room cell is floor.
+            const std::set<std::pair<int, int>> props = prop_cells(r);
+            for (const auto& [x, z] : props) EXPECT_FALSE(g.floor(x, z)) << x << "," << z;
             for (const Json& room : r["rooms"]) {
                 const game::CellRect rect = game::to_rect(room);
                 ASSERT_GT(rect.width, 0);
                 ASSERT_GT(rect.depth, 0);
                 for (int z = rect.z; z < rect.z + rect.depth; ++z) {
                     for (int x = rect.x; x < rect.x + rect.width; ++x) {
+                        if (props.count({x, z})) continue;
                         ASSERT_TRUE(g.floor(x, z)) << room << "\n" << g.ascii();
                         ASSERT_TRUE(reached[static_cast<size_t>(z) * g.cols + x]) << room << "\n"
                                                                                   << g.ascii();
@@ -314,6 +335,172 @@ TEST(MapBuilder, TheTownHasItsFeaturesInSoundPlaces) {
             EXPECT_TRUE(raw["yaw"].is_number()) << raw;
         }
     }
+}
+
+TEST(MapBuilder, AskedSizesApplyToRoomsMapsOnly) {
+    struct Case {
+        const char* id;
+        int asked;
+        int expected;  // 0: the map's own size
+    };
+    const Case cases[] = {{"dungeon", 32, 32},   {"cube_open", 64, 64}, {"prison", 48, 48},
+                          {"temple", 128, 128},  {"cave", 40, 40},      {"dungeon", 10, 24},
+                          {"temple", 9999, 256}, {"beach", 32, 0},      {"swamp", 32, 0},
+                          {"town", 32, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.asked));
+        const devserver::MapSize size{c.asked, c.asked};
+        const Json r = *devserver::build_map(c.id, 7, "run", size);
+        const Json own = *devserver::build_map(c.id, 7, "run");
+        if (c.expected == 0) {
+            EXPECT_EQ(r, own);
+            continue;
+        }
+        EXPECT_EQ(json::get_int(r, "cols"), c.expected);
+        EXPECT_EQ(json::get_int(r, "rows"), c.expected);
+        EXPECT_EQ(r, *devserver::build_map(c.id, 7, "run", size));
+        game::DungeonMap map;
+        EXPECT_TRUE(map.load_built(r));
+        // A bigger map gets more rooms, not the same few spread thin.
+        if (c.expected >= 128) {
+            EXPECT_GT(r["rooms"].size(), own["rooms"].size());
+        }
+    }
+}
+
+bool unit_step(const game::Cell& s) {
+    return std::abs(s.x) + std::abs(s.z) == 1;
+}
+
+TEST(MapBuilder, PrisonCellsOpenOntoTheirRoomAlone) {
+    size_t cells = 0;
+    for (uint32_t seed : SEEDS) {
+        for (int side : {32, 64, 0}) {
+            SCOPED_TRACE(std::to_string(seed) + " " + std::to_string(side));
+            const Json r = side ? *devserver::build_map("prison", seed, "r", devserver::MapSize{side, side})
+                                : build("prison", seed);
+            const Grid g = grid_of(r);
+            std::set<std::pair<int, int>> inner;
+            for (const Json& f : r["features"]) {
+                ASSERT_EQ(json::get_string(f, "kind"), "prison_cell") << f;
+                const game::Cell door = game::to_cell(f["cell"]);
+                const game::Cell s = game::to_cell(f["side"]);
+                const game::CellRect rect = game::to_rect(f["rect"]);
+                ASSERT_TRUE(unit_step(s)) << f;
+                ASSERT_TRUE(g.floor(door.x, door.z)) << f;
+                // One step back from the doorway lies inside the cell, one step out in its room.
+                const game::Cell back{door.x - s.x, door.z - s.z};
+                EXPECT_TRUE(back.x >= rect.x && back.x < rect.x + rect.width && back.z >= rect.z &&
+                            back.z < rect.z + rect.depth)
+                    << f;
+                EXPECT_TRUE(g.floor(door.x + s.x, door.z + s.z)) << f;
+                for (int z = rect.z; z < rect.z + rect.depth; ++z)
+                    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+                        EXPECT_TRUE(g.floor(x, z)) << f;
+                        EXPECT_TRUE(inner.insert({x, z}).second) << "cells overlap: " << f;
+                    }
+                // Rock all round but for the doorway.
+                for (int z = rect.z - 1; z <= rect.z + rect.depth; ++z)
+                    for (int x = rect.x - 1; x <= rect.x + rect.width; ++x) {
+                        const bool in =
+                            x >= rect.x && x < rect.x + rect.width && z >= rect.z && z < rect.z + rect.depth;
+                        if (!in && !(game::Cell{x, z} == door)) {
+                            EXPECT_FALSE(g.floor(x, z)) << f << x << "," << z;
+                        }
+                    }
+                ++cells;
+            }
+        }
+    }
+    EXPECT_GT(cells, 20u);
+    // The other stone themes get no dressing.
+    for (const char* id : {"dungeon", "cube_open"}) EXPECT_TRUE(build(id, 1)["features"].empty()) << id;
+}
+
+TEST(MapBuilder, TheTemplePrecinctStandsInSoundPlaces) {
+    std::map<std::string, int> kinds;
+    for (uint32_t seed : SEEDS) {
+        for (int side : {32, 64, 0}) {
+            SCOPED_TRACE(std::to_string(seed) + " " + std::to_string(side));
+            const Json r = side ? *devserver::build_map("temple", seed, "r", devserver::MapSize{side, side})
+                                : build("temple", seed);
+            const Grid g = grid_of(r);
+            std::vector<game::CellRect> rooms;
+            for (const Json& room : r["rooms"]) rooms.push_back(game::to_rect(room));
+            auto room_of = [&](int x, int z) {
+                for (size_t i = 0; i < rooms.size(); ++i) {
+                    const game::CellRect& q = rooms[i];
+                    if (x >= q.x && z >= q.z && x < q.x + q.width && z < q.z + q.depth)
+                        return static_cast<int>(i);
+                }
+                return -1;
+            };
+            std::vector<game::CellRect> temples;
+            for (const Json& f : r["features"]) {
+                const std::string kind = json::get_string(f, "kind");
+                ++kinds[kind];
+                if (kind == "temple") temples.push_back(game::to_rect(f["rect"]));
+            }
+            ASSERT_EQ(temples.size(), 1u);
+            const game::CellRect t = temples.front();
+            // The building is a room (not the spawn room) with its wall ring.
+            const game::CellRect hall{t.x + 1, t.z + 1, t.width - 2, t.depth - 2};
+            EXPECT_NE(std::find(rooms.begin() + 1, rooms.end(), hall), rooms.end());
+            auto in_temple = [&](int x, int z) {
+                return x >= t.x && z >= t.z && x < t.x + t.width && z < t.z + t.depth;
+            };
+            for (const Json& f : r["features"]) {
+                const std::string kind = json::get_string(f, "kind");
+                if (kind == "door") {
+                    const game::CellRect d = game::to_rect(f["rect"]);
+                    const game::Cell s = game::to_cell(f["side"]);
+                    ASSERT_TRUE(unit_step(s)) << f;
+                    for (int z = d.z; z < d.z + d.depth; ++z)
+                        for (int x = d.x; x < d.x + d.width; ++x) {
+                            EXPECT_TRUE(g.floor(x, z)) << f;
+                            // On the ring, and the step outward leaves the building.
+                            EXPECT_TRUE(in_temple(x, z) && room_of(x, z) < 0) << f;
+                            EXPECT_FALSE(in_temple(x + s.x, z + s.z)) << f;
+                        }
+                } else if (kind == "road") {
+                    const std::vector<game::Cell> cells = game::to_cells(f["cells"]);
+                    ASSERT_FALSE(cells.empty());
+                    EXPECT_EQ(room_of(cells.front().x, cells.front().z), 0)
+                        << "the avenue starts at the spawn";
+                    for (size_t i = 0; i < cells.size(); ++i) {
+                        EXPECT_TRUE(g.floor(cells[i].x, cells[i].z)) << f;
+                        EXPECT_FALSE(in_temple(cells[i].x, cells[i].z)) << f;
+                        if (i > 0) {
+                            EXPECT_EQ(
+                                std::abs(cells[i].x - cells[i - 1].x) + std::abs(cells[i].z - cells[i - 1].z),
+                                1);
+                        }
+                    }
+                } else if (kind == "idol" || kind == "statue" || kind == "brazier" || kind == "ruin") {
+                    const game::Cell c = game::to_cell(f["cell"]);
+                    EXPECT_GT(room_of(c.x, c.z), 0) << f;
+                    if (kind == "idol" || kind == "brazier") {
+                        EXPECT_TRUE(in_temple(c.x, c.z)) << f;
+                    }
+                    if (f.contains("side")) {
+                        EXPECT_TRUE(unit_step(game::to_cell(f["side"]))) << f;
+                    }
+                } else if (kind == "altar" || kind == "pool") {
+                    const game::CellRect q = game::to_rect(f["rect"]);
+                    EXPECT_GT(room_of(q.x, q.z), 0) << f;
+                    EXPECT_EQ(room_of(q.x, q.z), room_of(q.x + q.width - 1, q.z + q.depth - 1)) << f;
+                    if (kind == "altar") {
+                        EXPECT_TRUE(in_temple(q.x, q.z)) << f;
+                    }
+                } else {
+                    EXPECT_EQ(kind, "temple");
+                }
+            }
+        }
+    }
+    // Over these maps every kind turns up.
+    for (const char* kind : {"temple", "door", "road", "altar", "brazier", "idol", "statue", "pool", "ruin"})
+        EXPECT_GT(kinds[kind], 0) << kind;
 }
 
 class DevserverMaps : public ::testing::Test {

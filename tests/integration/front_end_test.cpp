@@ -115,7 +115,9 @@ TEST_F(SplashOnTheNetwork, TheLocalBackendSaysCurrentOrOutdated) {
         ASSERT_GT(frames_until_switch(splash), 0);
         ASSERT_NE(screens.current(), nullptr);
         EXPECT_EQ(screens.current()->name(), outdated ? "Update" : "SignIn");
-        if (outdated) EXPECT_EQ(game::VersionCheck::latest(), "999.0");
+        if (outdated) {
+            EXPECT_EQ(game::VersionCheck::latest(), "999.0");
+        }
         server.stop();
     }
 }

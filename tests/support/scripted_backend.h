@@ -16,10 +16,10 @@ class ScriptedBackend : public game::Client::Transport {
 public:
     struct Reply {
         int code = 200;
-        engine::json::Json data;    // handed on only for a 2xx status, as the client does
-        double after = 0.0;         // seconds of the tree's real time before it arrives
-        bool never = false;         // no answer: code 0 once the request's timeout has passed
-        bool cannot_start = false;  // code 0 before the request call returns
+        engine::json::Json data = nullptr;  // handed on only for a 2xx status, as the client does
+        double after = 0.0;                 // seconds of the tree's real time before it arrives
+        bool never = false;                 // no answer: code 0 once the request's timeout has passed
+        bool cannot_start = false;          // code 0 before the request call returns
     };
     using Script = std::function<Reply(const game::Client::Sent&)>;
 

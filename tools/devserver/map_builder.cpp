@@ -1,3 +1,6 @@
+// Sections: styles of the maps; the grid and its walks; rooms and corridors; the beach; the
+// swamp; the town; clutter and enemies; settling the map; the prison's cells; the temple's
+// precinct; the builder.
 #include "tools/devserver/map_builder.h"
 
 #include <algorithm>
@@ -34,6 +37,8 @@ constexpr uint32_t TOWN_SEED = 1;
 constexpr uint32_t STARTER_BEACH_SEED = 20'811;
 
 enum class Layout { ROOMS, BEACH, SWAMP, TOWN };
+// What a rooms map gets beyond its rooms: the prison's cells, the temple's precinct.
+enum class Dressing { NONE, PRISON_CELLS, TEMPLE };
 
 struct Style {
     std::string_view id;
@@ -48,6 +53,7 @@ struct Style {
     int side_max = 54;
     int max_per_room = 4;
     std::optional<uint32_t> fixed_seed;
+    Dressing dressing = Dressing::NONE;
 };
 
 Style style(std::string_view id, Layout layout, std::vector<std::string_view> kinds) {
@@ -103,11 +109,16 @@ const std::vector<Style>& styles() {
         t.push_back(organic(style("flooded_cave", R, {"skeleton", "blue", "blue", "green"})));
         t.push_back(with_boss(organic(style("demonic_cave", R, {"strong", "black", "skeleton", "green"}))));
         t.push_back(organic(style("snowy_cave", R, {"blue", "blue", "skeleton", "strong"})));
-        t.push_back(rooms_of(with_boss(style("prison", R, {"skeleton", "strong", "black", "zombie"})), 5, 8));
+        Style prison =
+            rooms_of(with_boss(style("prison", R, {"skeleton", "strong", "black", "zombie"})), 5, 8);
+        prison.dressing = Dressing::PRISON_CELLS;
+        t.push_back(prison);
         t.push_back(
             rooms_of(organic(style("graveyard", R, {"zombie", "zombie", "skeleton", "green"})), 6, 10));
-        t.push_back(
-            rooms_of(with_boss(style("temple", R, {"skeleton", "blue", "green", "strong", "black"})), 6, 11));
+        Style temple =
+            rooms_of(with_boss(style("temple", R, {"skeleton", "blue", "green", "strong", "black"})), 6, 11);
+        temple.dressing = Dressing::TEMPLE;
+        t.push_back(temple);
         t.push_back(with_boss(style("celestial", R, {"blue", "black", "green", "strong"})));
         return t;
     }();
@@ -259,13 +270,24 @@ struct Built {
     std::vector<std::pair<Cell, std::string>> enemies;
 };
 
-// Rooms scattered over the grid, each joined to its nearest earlier room.
-void lay_rooms(const Style& style, MapRng& rng, Built& out) {
-    const int cols = static_cast<int>(rng.randi_range(style.side_min, style.side_max));
-    const int rows = static_cast<int>(rng.randi_range(style.side_min, style.side_max));
+// The area of a map of the middle size, by which an asked-for size scales the room count.
+constexpr double USUAL_AREA = 47.0 * 47.0;
+
+// Rooms scattered over the grid, each joined to its nearest earlier room. An asked-for size
+// replaces the drawn one (the draws are still made) and gets as many rooms per area.
+void lay_rooms(const Style& style, MapRng& rng, Built& out, std::optional<MapSize> size) {
+    int cols = static_cast<int>(rng.randi_range(style.side_min, style.side_max));
+    int rows = static_cast<int>(rng.randi_range(style.side_min, style.side_max));
+    double density = 1.0;
+    if (size) {
+        cols = size->cols;
+        rows = size->rows;
+        density = std::max(1.0, cols * static_cast<double>(rows) / USUAL_AREA);
+    }
     out.grid = Grid(cols, rows);
-    const int want = static_cast<int>(rng.randi_range(6, 10));
-    for (int attempt = 0; attempt < 400 && static_cast<int>(out.rooms.size()) < want; ++attempt) {
+    const int want = static_cast<int>(std::lround(static_cast<double>(rng.randi_range(6, 10)) * density));
+    const int attempts = static_cast<int>(400 * density);
+    for (int attempt = 0; attempt < attempts && static_cast<int>(out.rooms.size()) < want; ++attempt) {
         const int w = static_cast<int>(rng.randi_range(style.room_min, style.room_max));
         const int d = static_cast<int>(rng.randi_range(style.room_min, style.room_max));
         // Two cells from the edge: the rim plus one wall ring that corridors may not cross.
@@ -660,6 +682,220 @@ void settle(Built& out) {
     out.clutter = std::move(clutter);
 }
 
+std::optional<MapSize> clamped(std::optional<MapSize> size) {
+    if (!size) return size;
+    size->cols = std::clamp(size->cols, MapSize::MIN_SIDE, MapSize::MAX_SIDE);
+    size->rows = std::clamp(size->rows, MapSize::MIN_SIDE, MapSize::MAX_SIDE);
+    return size;
+}
+
+// ---- Prison cells ----
+
+// Every cell of `r` is solid and inside the rim.
+bool all_solid(const Grid& g, const CellRect& r) {
+    for (int z = r.z; z < r.z + r.depth; ++z) {
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            if (!g.inner(x, z) || g.at(x, z) != SOLID) return false;
+        }
+    }
+    return true;
+}
+
+CellRect grown(const CellRect& r, int by) {
+    return {r.x - by, r.z - by, r.width + 2 * by, r.depth + 2 * by};
+}
+
+// Cells three wide and two deep dug into the rock behind the walls of every room but the spawn
+// room, each with a one-cell doorway through the room's wall. Neighbouring cells share a wall;
+// a cell goes only where rock surrounds it, so it opens onto its room alone.
+void lay_prison_cells(MapRng& rng, Built& out) {
+    constexpr int WIDTH = 3;
+    constexpr int DEPTH = 2;
+    constexpr int SPACING = WIDTH + 1;
+    constexpr int MOST = 24;
+    Grid& g = out.grid;
+    int made = 0;
+    for (size_t i = 1; i < out.rooms.size() && made < MOST; ++i) {
+        const CellRect& room = out.rooms[i];
+        // Each outward step, and along it the room's edge cells in order.
+        for (const Cell& o : STEPS) {
+            const bool along_x = o.x == 0;
+            const int length = along_x ? room.width : room.depth;
+            for (int t = 1; t + 1 < length && made < MOST; t += SPACING) {
+                if (rng.randf() >= 0.55) continue;
+                const Cell edge = along_x ? Cell{room.x + t, o.z < 0 ? room.z : room.z + room.depth - 1}
+                                          : Cell{o.x < 0 ? room.x : room.x + room.width - 1, room.z + t};
+                const Cell door{edge.x + o.x, edge.z + o.z};
+                // The interior: DEPTH cells beyond the doorway, WIDTH across, centred on it.
+                const Cell near{door.x + o.x, door.z + o.z};
+                const Cell far{door.x + o.x * DEPTH, door.z + o.z * DEPTH};
+                const int half = WIDTH / 2;
+                CellRect interior;
+                if (along_x) {
+                    interior = {near.x - half, std::min(near.z, far.z), WIDTH, DEPTH};
+                } else {
+                    interior = {std::min(near.x, far.x), near.z - half, DEPTH, WIDTH};
+                }
+                if (!all_solid(g, grown(interior, 1)) || g.at(door.x, door.z) != SOLID) continue;
+                carve_rect(g, interior);
+                g.carve(door.x, door.z);
+                out.features.push_back(Json{{"kind", "prison_cell"},
+                                            {"cell", game::cell_json(door)},
+                                            {"side", game::cell_json({-o.x, -o.z})},
+                                            {"rect", game::rect_json(interior)}});
+                ++made;
+            }
+        }
+    }
+}
+
+// ---- The temple precinct ----
+
+// Turns the rectangle solid when it is floor with a ring of floor all round it; true when it
+// did. The ring walks round the prop, so no walk is ever cut.
+bool try_prop(Grid& g, const CellRect& r) {
+    for (int z = r.z - 1; z <= r.z + r.depth; ++z) {
+        for (int x = r.x - 1; x <= r.x + r.width; ++x) {
+            if (!g.floor(x, z)) return false;
+        }
+    }
+    for (int z = r.z; z < r.z + r.depth; ++z) {
+        for (int x = r.x; x < r.x + r.width; ++x) g.set(x, z, SOLID);
+    }
+    return true;
+}
+
+bool try_prop(Grid& g, Cell c) {
+    return try_prop(g, CellRect{c.x, c.z, 1, 1});
+}
+
+bool inside(const CellRect& r, Cell c) {
+    return c.x >= r.x && c.z >= r.z && c.x < r.x + r.width && c.z < r.z + r.depth;
+}
+
+// The shortest walk from `from` to `to` over floor cells (both included), or none.
+std::vector<Cell> walk(const Grid& g, Cell from, Cell to) {
+    const std::vector<int> dist = distances(g, to);
+    if (!g.floor(from.x, from.z) || dist[g.index(from.x, from.z)] < 0) return {};
+    std::vector<Cell> path{from};
+    Cell c = from;
+    while (!(c == to)) {
+        for (const Cell& s : STEPS) {
+            const Cell n{c.x + s.x, c.z + s.z};
+            if (g.floor(n.x, n.z) && dist[g.index(n.x, n.z)] == dist[g.index(c.x, c.z)] - 1) {
+                c = n;
+                break;
+            }
+        }
+        path.push_back(c);
+    }
+    return path;
+}
+
+// The temple building is the room farthest from the spawn, with its wall ring; its doorways
+// are the runs of floor through that ring. An avenue leads to it from the spawn room, an altar
+// flanked by braziers stands in its middle and an idol at its back; the other rooms get pools,
+// statue pairs and ruins. Props stand on cells made solid, each with floor all round it.
+void lay_temple(MapRng& rng, Built& out) {
+    Grid& g = out.grid;
+    if (out.rooms.size() < 2) return;
+    const Cell spawn = center_of(out.rooms.front());
+    const std::vector<int> dist = distances(g, spawn);
+    size_t hall = 1;
+    for (size_t i = 2; i < out.rooms.size(); ++i) {
+        const Cell a = center_of(out.rooms[i]);
+        const Cell b = center_of(out.rooms[hall]);
+        if (dist[g.index(a.x, a.z)] > dist[g.index(b.x, b.z)]) hall = i;
+    }
+    const CellRect room = out.rooms[hall];
+    const CellRect temple = grown(room, 1);
+    auto& f = out.features;
+    f.push_back(Json{{"kind", "temple"}, {"rect", game::rect_json(temple)}});
+
+    // Doorways: runs of floor along each side of the ring, corners left out.
+    std::vector<Json> doors;
+    for (const Cell& o : STEPS) {
+        const bool along_x = o.x == 0;
+        const int length = along_x ? room.width : room.depth;
+        auto ring_cell = [&](int t) {
+            return along_x ? Cell{room.x + t, o.z < 0 ? temple.z : temple.z + temple.depth - 1}
+                           : Cell{o.x < 0 ? temple.x : temple.x + temple.width - 1, room.z + t};
+        };
+        for (int t = 0; t < length;) {
+            if (!g.floor(ring_cell(t).x, ring_cell(t).z)) {
+                ++t;
+                continue;
+            }
+            const int start = t;
+            while (t < length && g.floor(ring_cell(t).x, ring_cell(t).z)) ++t;
+            const Cell a = ring_cell(start);
+            const CellRect run =
+                along_x ? CellRect{a.x, a.z, t - start, 1} : CellRect{a.x, a.z, 1, t - start};
+            doors.push_back(
+                Json{{"kind", "door"}, {"rect", game::rect_json(run)}, {"side", game::cell_json(o)}});
+        }
+    }
+    for (Json& d : doors) f.push_back(d);
+
+    // Inside the building: the altar in the middle, braziers at its ends, the idol at the back.
+    const Cell mid = center_of(room);
+    const CellRect altar{mid.x - 1, mid.z, 2, 1};
+    if (room.width >= 6 && room.depth >= 5 && try_prop(g, altar))
+        f.push_back(Json{{"kind", "altar"}, {"rect", game::rect_json(altar)}});
+    for (const Cell& c : {Cell{altar.x - 2, mid.z}, Cell{altar.x + altar.width + 1, mid.z}}) {
+        if (c.x > room.x && c.x < room.x + room.width - 1 && try_prop(g, c))
+            f.push_back(cell_feature("brazier", c));
+    }
+    const Cell idol{mid.x, room.z + 1};
+    if (mid.z - idol.z >= 2 && try_prop(g, idol)) {
+        Json j = cell_feature("idol", idol);
+        j["side"] = game::cell_json({0, 1});
+        f.push_back(std::move(j));
+    }
+
+    // The other rooms, the spawn room left clear.
+    int pools = 0;
+    int statues = 0;
+    for (size_t i = 1; i < out.rooms.size(); ++i) {
+        if (i == hall) continue;
+        const CellRect& r = out.rooms[i];
+        const Cell c = center_of(r);
+        if (pools < 2 && r.width >= 7 && r.depth >= 7 && rng.randf() < 0.6) {
+            const CellRect pool{c.x - 1, c.z - 1, 3, 2};
+            if (try_prop(g, pool)) {
+                f.push_back(Json{{"kind", "pool"}, {"rect", game::rect_json(pool)}});
+                ++pools;
+            }
+        }
+        if (statues < 6 && rng.randf() < 0.5) {
+            for (const Cell& s : {Cell{r.x + 1, r.z + 1}, Cell{r.x + r.width - 2, r.z + 1}}) {
+                if (!try_prop(g, s)) continue;
+                Json j = cell_feature("statue", s);
+                j["side"] = game::cell_json({0, 1});
+                f.push_back(std::move(j));
+                ++statues;
+            }
+        }
+        const int ruins = static_cast<int>(rng.randi_range(0, 2));
+        for (int k = 0; k < ruins; ++k) {
+            const Cell at{static_cast<int>(rng.randi_range(r.x + 1, r.x + r.width - 2)),
+                          static_cast<int>(rng.randi_range(r.z + 1, r.z + r.depth - 2))};
+            if (!(at == c) && try_prop(g, at)) f.push_back(cell_feature("ruin", at));
+        }
+    }
+
+    // The avenue: the walk from the spawn to the first doorway, outside the building, round
+    // the props.
+    if (!doors.empty()) {
+        const Cell door = game::to_cell(doors.front()["rect"]);
+        Json cells = Json::array();
+        for (const Cell& c : walk(g, spawn, door)) {
+            if (!inside(temple, c)) cells.push_back(game::cell_json(c));
+        }
+        if (!cells.empty()) f.push_back(Json{{"kind", "road"}, {"cells", std::move(cells)}});
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string>& buildable_maps() {
@@ -675,7 +911,8 @@ bool can_build(std::string_view map_id) {
     return find_style(map_id) != nullptr;
 }
 
-std::optional<Json> build_map(std::string_view map_id, uint32_t seed, std::string_view run_id) {
+std::optional<Json> build_map(std::string_view map_id, uint32_t seed, std::string_view run_id,
+                              std::optional<MapSize> size) {
     const Style* style = find_style(map_id);
     if (!style) return std::nullopt;
     const uint32_t layout_seed = style->fixed_seed.value_or(seed);
@@ -687,7 +924,7 @@ std::optional<Json> build_map(std::string_view map_id, uint32_t seed, std::strin
     Built out;
     switch (style->layout) {
         case Layout::ROOMS:
-            lay_rooms(*style, rng, out);
+            lay_rooms(*style, rng, out, clamped(size));
             break;
         case Layout::BEACH:
             lay_beach(*style, rng, out);
@@ -700,6 +937,14 @@ std::optional<Json> build_map(std::string_view map_id, uint32_t seed, std::strin
             break;
     }
     settle(out);
+    if (style->dressing != Dressing::NONE) {
+        // A generator of its own, so dressing a map leaves the draws of its layout, clutter
+        // and enemies as they were.
+        MapRng dress((static_cast<uint64_t>(engine::stable_hash(std::string(map_id) + "/dressing")) << 32) |
+                     layout_seed);
+        if (style->dressing == Dressing::PRISON_CELLS) lay_prison_cells(dress, out);
+        if (style->dressing == Dressing::TEMPLE) lay_temple(dress, out);
+    }
     if (combat) {
         place_clutter(rng, out, style->layout == Layout::ROOMS ? 0.15 : 0.06);
         place_enemies(*style, rng, out);

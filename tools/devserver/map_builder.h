@@ -18,11 +18,27 @@ namespace devserver {
 const std::vector<std::string>& buildable_maps();
 bool can_build(std::string_view map_id);
 
+// A grid size asked for in place of the map's own, for rooms maps (tests and benchmarks build
+// fixed sizes); each side is held to MIN_SIDE..MAX_SIDE.
+struct MapSize {
+    static constexpr int MIN_SIDE = 24;
+    static constexpr int MAX_SIDE = 256;
+    int cols = 0;
+    int rows = 0;
+};
+
 // The built map for an id: `map_id`, `seed`, `cols`, `rows`, `cells` (base64, one byte per cell,
 // row by row), `rooms`, `combat`, `enemies`, `clutter`, `features`, `view_seed`, and on combat
 // maps `run` {`run_id`, `ground`: []}. The permanent maps ("town", "starter_beach") have a fixed
 // layout: they ignore `seed` and report the seed they are always built from. Nullopt for an id
-// that names no map.
-std::optional<engine::json::Json> build_map(std::string_view map_id, uint32_t seed, std::string_view run_id);
+// that names no map. `size` applies to the maps laid out as rooms; the others keep theirs.
+//
+// The prison's features are its cells ("prison_cell": `cell` the doorway, `side` the step from
+// the cell's back toward its doorway, `rect` the interior); the temple's the building
+// ("temple": `rect`), its doorways ("door": `rect`, `side` outward), the avenue to it ("road":
+// `cells`) and its props ("altar", "pool": `rect`; "idol", "statue": `cell`, `side`; "brazier",
+// "ruin": `cell`), which stand on solid cells inside rooms.
+std::optional<engine::json::Json> build_map(std::string_view map_id, uint32_t seed, std::string_view run_id,
+                                            std::optional<MapSize> size = std::nullopt);
 
 }  // namespace devserver

@@ -305,8 +305,9 @@ TEST(FramePacer, SleepsUnlessThePresentWaitsForVsync) {
                 pacer.presented(s.present);
                 clock.work(s.present);
                 pacer.pace(clock, frame_start);
-                if (i + 1 == s.frames)
+                if (i + 1 == s.frames) {
                     EXPECT_EQ(clock.sleeps.size() > before, s.sleeps) << c.name << ", vsync " << s.vsync;
+                }
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/math/rng.h"
 
 namespace {
@@ -107,11 +108,23 @@ TEST(MapRng, DegenerateAndSwappedRanges) {
     twin.next_u64();
     EXPECT_EQ(rng, twin);
 
-    // lo > hi behaves exactly like the swapped call.
+    // lo > hi is the caller's mistake, with a defined outcome: the low bound and exactly one
+    // step, so later draws do not depend on it; one warning per seeding.
+    engine::LogCapture log;
     MapRng a(9);
     MapRng b(9);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(a.randi_range(10, -10), b.randi_range(-10, 10));
-    EXPECT_EQ(a, b);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(a.randi_range(10, -10), 10);
+        b.next_u64();
+        EXPECT_EQ(a, b);
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains(
+        engine::LogLevel::WARNING,
+        "map generator: an integer draw whose low bound exceeds its high bound ([10, -10]) gives 10"));
+    a.set_seed(9);
+    EXPECT_EQ(a.randi_range(1, 0), 1);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST(MapRng, FullAndNearFullInt64Ranges) {
@@ -121,7 +134,11 @@ TEST(MapRng, FullAndNearFullInt64Ranges) {
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(rng.randi_range(I64_MIN, I64_MAX), static_cast<int64_t>(twin.next_u64()));
     }
-    EXPECT_EQ(rng.randi_range(I64_MAX, I64_MIN), static_cast<int64_t>(twin.next_u64()));
+    {
+        engine::LogCapture quiet;
+        EXPECT_EQ(rng.randi_range(I64_MAX, I64_MIN), I64_MAX);
+        twin.next_u64();
+    }
     bool saw_negative = false;
     for (int i = 0; i < 200; ++i) {
         const int64_t v = rng.randi_range(I64_MIN, I64_MAX - 1);
@@ -177,11 +194,19 @@ TEST(MapRng, PickDrawsOnceAndEmptyIsSafe) {
     twin.randi_range(0, 0);
     EXPECT_EQ(rng, twin);
 
+    // An empty list is the caller's mistake: a default entry for one step, one warning.
+    engine::LogCapture log;
     const std::vector<std::string> none;
     EXPECT_EQ(rng.pick(none), "");
+    twin.next_u64();
+    EXPECT_EQ(rng, twin);
     const std::vector<int> no_ints;
     EXPECT_EQ(rng.pick(no_ints), 0);
-    EXPECT_EQ(rng, twin);  // no draw taken
+    twin.next_u64();
+    EXPECT_EQ(rng, twin);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains(engine::LogLevel::WARNING,
+                             "map generator: a pick from an empty list ([0, -1]) gives 0"));
 }
 
 TEST(MapRng, ShuffleDrawCountAndOrder) {
@@ -214,6 +239,104 @@ TEST(MapRng, ShuffleDrawCountAndOrder) {
     std::vector<int> identity(10);
     std::iota(identity.begin(), identity.end(), 0);
     EXPECT_EQ(sorted, identity);
+}
+
+// Records every draw and replaces the values it was scripted with, in order.
+class Recorder : public engine::MapDrawHook {
+public:
+    std::vector<engine::MapDraw> draws;
+    std::vector<double> script;
+
+    void on_draw(engine::MapDraw& draw) override {
+        draws.push_back(draw);
+        if (draws.size() <= script.size()) draw.value = script[draws.size() - 1];
+    }
+};
+
+TEST(MapRng, HookSeesEachDrawOnceWithItsKindAndBounds) {
+    using engine::MapDrawKind;
+    struct Case {
+        const char* name;
+        void (*call)(MapRng&);
+        MapDrawKind kind;
+        double lo, hi;
+        size_t draws;
+    };
+    static const std::vector<int> five = {1, 2, 3, 4, 5};
+    const Case cases[] = {
+        {"u64", [](MapRng& r) { r.next_u64(); }, MapDrawKind::BITS, 0.0, 18446744073709551615.0, 1},
+        {"u32", [](MapRng& r) { r.next_u32(); }, MapDrawKind::BITS, 0.0, 4294967295.0, 1},
+        {"unit", [](MapRng& r) { r.randf(); }, MapDrawKind::UNIT, 0.0, 1.0, 1},
+        {"real", [](MapRng& r) { r.randf_range(-2.5, 4.0); }, MapDrawKind::REAL, -2.5, 4.0, 1},
+        {"int", [](MapRng& r) { r.randi_range(2, 6); }, MapDrawKind::INT, 2.0, 6.0, 1},
+        {"pick", [](MapRng& r) { r.pick(five); }, MapDrawKind::INT, 0.0, 4.0, 1},
+        // The last swap of a shuffle of five draws in [0, 1].
+        {"shuffle",
+         [](MapRng& r) {
+             std::vector<int> v = five;
+             r.shuffle(v);
+         },
+         MapDrawKind::INT, 0.0, 1.0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapRng watched(31);
+        MapRng plain(31);
+        Recorder rec;
+        watched.set_hook(&rec);
+        c.call(watched);
+        c.call(plain);
+        // Watching changes nothing of the sequence.
+        EXPECT_EQ(watched, plain);
+        ASSERT_EQ(rec.draws.size(), c.draws);
+        const engine::MapDraw& last = rec.draws.back();
+        EXPECT_EQ(last.kind, c.kind);
+        EXPECT_EQ(last.lo, c.lo);
+        EXPECT_EQ(last.hi, c.hi);
+        EXPECT_FALSE(last.misuse);
+        // A copy continues the sequence without the hook.
+        MapRng copy = watched;
+        EXPECT_EQ(copy.hook(), nullptr);
+        copy.next_u64();
+        EXPECT_EQ(rec.draws.size(), c.draws);
+    }
+}
+
+TEST(MapRng, HookRecordsTheValuesAndScriptsReplaceThem) {
+    MapRng watched(77);
+    MapRng plain(77);
+    Recorder rec;
+    watched.set_hook(&rec);
+    const double u = watched.randf();
+    const double r = watched.randf_range(10.0, 20.0);
+    const int64_t i = watched.randi_range(-3, 3);
+    EXPECT_EQ(u, plain.randf());
+    EXPECT_EQ(r, plain.randf_range(10.0, 20.0));
+    EXPECT_EQ(i, plain.randi_range(-3, 3));
+    ASSERT_EQ(rec.draws.size(), 3u);
+    EXPECT_EQ(rec.draws[0].value, u);
+    EXPECT_EQ(rec.draws[1].value, r);
+    EXPECT_EQ(rec.draws[2].value, static_cast<double>(i));
+
+    // Scripted values replace what the calls return, yet the sequence steps as before, so the
+    // draws after the script come out as they would have.
+    MapRng forced(77);
+    Recorder script;
+    script.script = {0.25, 12.5, 3.0};
+    forced.set_hook(&script);
+    EXPECT_EQ(forced.randf(), 0.25);
+    EXPECT_EQ(forced.randf_range(10.0, 20.0), 12.5);
+    EXPECT_EQ(forced.randi_range(-3, 3), 3);
+    EXPECT_EQ(forced, plain);
+    EXPECT_EQ(forced.randf(), plain.randf());
+
+    // A misused range is marked so a harness can fail on it.
+    Recorder misuse;
+    watched.set_hook(&misuse);
+    engine::LogCapture quiet;
+    EXPECT_EQ(watched.randi_range(4, 1), 4);
+    ASSERT_EQ(misuse.draws.size(), 1u);
+    EXPECT_TRUE(misuse.draws[0].misuse);
 }
 
 TEST(MapRng, GlobalGeneratorCanBeSeeded) {

@@ -157,13 +157,16 @@ TEST(DungeonMapLoad, DecodesACombatReply) {
         EXPECT_EQ(map.enemies[i].kill_id, std::get<2>(expected[i]));
     }
 
-    // The entry between them is no object. Neither kind has a reader yet: both are kept whole.
+    // The entry between them is no object. A kind without a reader is kept whole; the altar's
+    // rect goes into its record and the keys it does not read ride along.
     ASSERT_EQ(map.features.size(), 2u);
     EXPECT_EQ(map.features[0].kind, game::FeatureKind::OTHER);
     EXPECT_EQ(map.features[0].name, "torch");
     EXPECT_EQ(map.features[0].extra, (Json{{"cell", {1, 1}}, {"side", {0, -1}}}));
     EXPECT_EQ(map.features[1].name, "altar");
-    EXPECT_EQ(map.features[1].extra, (Json{{"rect", {7, 2, 2, 2}}, {"turn", 2}, {"glow", 0.5}}));
+    ASSERT_EQ(map.features[1].kind, game::FeatureKind::ALTAR);
+    EXPECT_EQ(map.features[1].get<game::RectFeature>()->rect, (game::CellRect{7, 2, 2, 2}));
+    EXPECT_EQ(map.features[1].extra, (Json{{"turn", 2}, {"glow", 0.5}}));
 
     game::MapRng expected_rng(99);
     EXPECT_EQ(map.rng, expected_rng);
@@ -214,7 +217,6 @@ TEST(DungeonMapFeatures, KindsWithoutAReaderKeepEveryKeyWithCellLikeKeysConverte
         Json extra;
     };
     const std::vector<Case> cases = {
-        {{{"kind", "plaza"}, {"center", {3.7, 2}}}, "plaza", {{"center", {3, 2}}}},
         {{{"kind", "house"}, {"center", {3.7, 2}}}, "house", {{"center", {3.7, 2}}}},
         {{{"kind", "house"}, {"cell", "x"}, {"side", {1}}, {"spawn", {-2.5, 4, 9}}},
          "house",

@@ -141,6 +141,83 @@ TEST(FeatureParse, EveryKnownKindFromMalformedFields) {
              EXPECT_EQ(j.head, CellRect{});
              EXPECT_EQ(j.cell, (Cell{29, 32}));
          }},
+        {"prison cell",
+         {{"kind", "prison_cell"}, {"cell", {12, 5}}, {"side", {0, 1}}, {"rect", {11, 3, 3, 2}}},
+         FeatureKind::PRISON_CELL,
+         [](const Feature& f) {
+             const auto& p = record_of<game::PrisonCellFeature>(f);
+             EXPECT_EQ(p.cell, (Cell{12, 5}));
+             EXPECT_EQ(p.side, (Cell{0, 1}));
+             EXPECT_EQ(p.rect, (CellRect{11, 3, 3, 2}));
+         }},
+        // Missing and malformed keys stay unset, even where the fallback (0, 0) would be a cell.
+        {"prison cell with a broken side and no rect",
+         {{"kind", "prison_cell"}, {"cell", {0, 0}}, {"side", {1, "x"}}},
+         FeatureKind::PRISON_CELL,
+         [](const Feature& f) {
+             const auto& p = record_of<game::PrisonCellFeature>(f);
+             EXPECT_EQ(p.cell, (Cell{0, 0}));
+             EXPECT_FALSE(p.side.has_value());
+             EXPECT_FALSE(p.rect.has_value());
+         }},
+        {"temple",
+         {{"kind", "temple"}, {"rect", {4, 5, 9.7, 8}}},
+         FeatureKind::TEMPLE,
+         [](const Feature& f) {
+             EXPECT_EQ(record_of<game::RectFeature>(f).rect, (CellRect{4, 5, 9, 8}));
+         }},
+        {"altar without a rect",
+         {{"kind", "altar"}},
+         FeatureKind::ALTAR,
+         [](const Feature& f) { EXPECT_FALSE(record_of<game::RectFeature>(f).rect.has_value()); }},
+        {"pool",
+         {{"kind", "pool"}, {"rect", {1, 2, 3, 2}}},
+         FeatureKind::POOL,
+         [](const Feature& f) {
+             EXPECT_EQ(record_of<game::RectFeature>(f).rect, (CellRect{1, 2, 3, 2}));
+         }},
+        {"road",
+         {{"kind", "road"}, {"cells", {{1, 2}, {1, 3}, "x"}}},
+         FeatureKind::ROAD,
+         [](const Feature& f) {
+             EXPECT_EQ(record_of<game::RoadFeature>(f).cells, (std::vector<Cell>{{1, 2}, {1, 3}, {0, 0}}));
+         }},
+        {"plaza",
+         {{"kind", "plaza"}, {"center", {3.7, 2}}, {"radius", "big"}},
+         FeatureKind::PLAZA,
+         [](const Feature& f) {
+             EXPECT_EQ(record_of<game::PlazaFeature>(f).center, (Cell{3, 2}));
+             EXPECT_EQ(record_of<game::PlazaFeature>(f).radius, 0);
+         }},
+        {"door",
+         {{"kind", "door"}, {"rect", {7, 4, 2, 1}}, {"side", {0, -1}}},
+         FeatureKind::DOOR,
+         [](const Feature& f) {
+             const auto& d = record_of<game::DoorFeature>(f);
+             EXPECT_EQ(d.rect, (CellRect{7, 4, 2, 1}));
+             EXPECT_EQ(d.side, (Cell{0, -1}));
+         }},
+        {"statue",
+         {{"kind", "statue"}, {"cell", {3, 4}}, {"side", {-1, 0}}},
+         FeatureKind::STATUE,
+         [](const Feature& f) {
+             EXPECT_EQ(record_of<game::PropFeature>(f).cell, (Cell{3, 4}));
+             EXPECT_EQ(record_of<game::PropFeature>(f).side, (Cell{-1, 0}));
+         }},
+        {"idol",
+         {{"kind", "idol"}, {"cell", {3, 4}}},
+         FeatureKind::IDOL,
+         [](const Feature& f) { EXPECT_FALSE(record_of<game::PropFeature>(f).side.has_value()); }},
+        {"brazier",
+         {{"kind", "brazier"}, {"cell", {8, 9}}},
+         FeatureKind::BRAZIER,
+         [](const Feature& f) {
+             EXPECT_EQ(record_of<game::PropFeature>(f).cell, (Cell{8, 9}));
+         }},
+        {"ruin with no cell",
+         {{"kind", "ruin"}, {"cell", "here"}},
+         FeatureKind::RUIN,
+         [](const Feature& f) { EXPECT_FALSE(record_of<game::PropFeature>(f).cell.has_value()); }},
         {"beach with text numbers",
          {{"kind", "beach"}, {"length", "long"}, {"half", 3}},
          FeatureKind::BEACH,

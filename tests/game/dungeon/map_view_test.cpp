@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/gfx/shader_program.h"
 #include "engine/io/resources.h"
@@ -196,7 +197,9 @@ TEST_F(MapViewTest, BuildKeepsMapAndPaletteAndBuildsOnce) {
     ProbeView other;
     other.build(map, nullptr);
     EXPECT_EQ(other.theme(), game::empty_palette());
-    // The placeholder view classes still build through the real base.
+    // The view classes build through the real base (this palette lacks the stone keys: the
+    // stone view logs each once and goes on).
+    engine::LogCapture quiet;
     game::DungeonView dungeon;
     dungeon.build(map, palette);
     EXPECT_TRUE(dungeon.built());
