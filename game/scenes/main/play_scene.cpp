@@ -604,9 +604,11 @@ void PlayScene::discard_from_bag(int index) {
                      if (!inventory->holds(index, uid)) return;
                      auto ticket = inventory->bag_gate.try_exclusive();
                      if (!ticket) return;
+                     // One holder, however many copies of the callback the sender keeps.
+                     auto hold = std::make_shared<BagGate::Ticket>(std::move(ticket));
                      _options.requests.discard(this, index, uid,
-                                               _guarded([this, ticket](int code, const Json&) mutable {
-                                                   ticket.reset();
+                                               _guarded([this, hold](int code, const Json&) {
+                                                   hold->reset();
                                                    if (code != 200) _options.requests.fetch_inventory(this);
                                                }));
                  });
