@@ -16,11 +16,10 @@ namespace game {
 namespace {
 constexpr const char* ACTION = "enter the portal";
 
-void nodes_named(engine::Node* at, std::string_view name, std::vector<engine::Node3D*>& out) {
+void find_all(engine::Node* at, std::string_view name, std::vector<engine::Node*>& out) {
     if (!at) return;
-    if (at->name() == name)
-        if (auto* n = dynamic_cast<engine::Node3D*>(at)) out.push_back(n);
-    for (size_t i = 0; i < at->child_count(); ++i) nodes_named(at->child(i), name, out);
+    if (at->name() == name) out.push_back(at);
+    for (size_t i = 0; i < at->child_count(); ++i) find_all(at->child(i), name, out);
 }
 }  // namespace
 
@@ -44,24 +43,37 @@ void TownPortal::bind(engine::Node3D* player, PlayerStats* stats, Chat* chat, To
     if (town && !trading)
         trading = [t = engine::Handle<TownSquare>(town)] { return t.alive() && t->trading(); };
     _prompt->set_text(prompt_text());
-    _body = _find_body();
-    if (is_inside_tree() && _body.alive())
-        if (auto* pointer = dynamic_cast<NpcPointer*>(tree()->root()->find_child("NpcPointer")))
-            pointer->register_body(_body.get(), this);
+    _register();
 }
 
 void TownPortal::_enter_tree() {
-    // Bound before it was added: look for the body and the pointer now.
-    if (!_body.alive()) _body = _find_body();
+    // Bound before it was added: find the body and the pointer now.
+    _register();
+}
+
+void TownPortal::_register() {
+    if (!is_inside_tree() || _registered || !_player.alive()) return;
+    _body = _find_body();
+    if (!_body.alive()) return;
+    std::vector<engine::Node*> pointers;
+    find_all(tree()->root(), "NpcPointer", pointers);
+    for (engine::Node* n : pointers)
+        if (auto* pointer = dynamic_cast<NpcPointer*>(n)) {
+            pointer->register_body(_body.get(), this);
+            _registered = true;
+            return;
+        }
 }
 
 engine::Node3D* TownPortal::_find_body() const {
     if (!is_inside_tree()) return nullptr;
-    std::vector<engine::Node3D*> found;
-    nodes_named(tree()->root(), "Portal", found);
+    std::vector<engine::Node*> found;
+    find_all(tree()->root(), "Portal", found);
     engine::Node3D* best = nullptr;
     double best_d = std::numeric_limits<double>::infinity();
-    for (engine::Node3D* n : found) {
+    for (engine::Node* node : found) {
+        auto* n = dynamic_cast<engine::Node3D*>(node);
+        if (!n) continue;
         const glm::vec3 p = n->global_position();
         const double d = std::hypot(p.x - _at.x, p.z - _at.z);
         if (d <= BODY_SEARCH && d < best_d) {

@@ -67,6 +67,7 @@ protected:
 
 private:
     engine::Node3D* _find_body() const;
+    void _register();
 
     engine::Handle<engine::Node3D> _player;
     PlayerStats* _stats = nullptr;
@@ -75,6 +76,7 @@ private:
     glm::vec3 _at{0.0f};
     std::string _destination;
     bool _travelling = false;
+    bool _registered = false;
     engine::Handle<engine::Node3D> _body;
     engine::CanvasLayer* _layer = nullptr;
     engine::Button* _prompt = nullptr;

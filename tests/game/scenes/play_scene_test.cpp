@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/core/service.h"
 #include "engine/math/base64.h"
 #include "engine/math/rng.h"
+#include "engine/ui/button.h"
 #include "engine/ui/control_test_util.h"
 #include "game/dungeon/cell.h"
 #include "game/enemies/enemies.h"
@@ -376,6 +378,49 @@ TEST_F(Play, TheExitPortalEntersOnlyWhenUsable) {
     EXPECT_EQ(switches, std::vector<std::string>{"map_loading"});
     EXPECT_EQ(session.next_map_id, "town");
     EXPECT_FALSE(portal->enter()) << "a second entry while travelling";
+}
+
+TEST_F(Play, ThePortalAlsoEntersByItsPromptAndByAClickOnItsBody) {
+    struct Case {
+        const char* what;
+        std::function<void(PlayScene&, game::TownPortal&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"the prompt", [](PlayScene&, game::TownPortal& p) { p.prompt()->pressed.emit(); }},
+        {"a click on its body",
+         [](PlayScene& s, game::TownPortal& p) {
+             EXPECT_TRUE(s.npc_pointer->press_at(p.body()->global_position()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        switches.clear();
+        session.next_map_id.clear();
+        enter(built_map(20, Json::array()));
+        frames(1);
+        auto* portal = scene->find_child_as<game::TownPortal>("ExitPortal");
+        ASSERT_NE(portal, nullptr);
+        scene->player->set_position(portal->point() + glm::vec3(1.0f, 0.0f, 0.0f));
+        frames(1);
+        EXPECT_TRUE(portal->prompt_visible());
+        c.act(*scene, *portal);
+        EXPECT_EQ(switches, std::vector<std::string>{"map_loading"});
+        EXPECT_EQ(session.next_map_id, "town");
+        leave();
+    }
+}
+
+TEST_F(Play, ThePauseHoldsTheFrame) {
+    enter(built_map(20, skeletons_at({{17, 17}})));
+    scene->stats.take_damage(1e6);
+    scene->hud->pause_requested.emit();
+    ASSERT_TRUE(scene->pause->is_open);
+    frames(200);
+    EXPECT_TRUE(scene->stats.dead) << "no respawn while paused";
+    EXPECT_DOUBLE_EQ(scene->death_timer, PlayScene::RESPAWN_DELAY);
+    scene->pause->close();
+    frames(110);
+    EXPECT_FALSE(scene->stats.dead);
 }
 
 TEST_F(Play, TeleportIsSingleFlightAndReCheckedOnTheAnswer) {
