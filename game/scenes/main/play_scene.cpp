@@ -87,6 +87,7 @@ PlayScene::PlayScene(Options options) : engine::Node("Main"), _options(std::move
         ModelLibrary models;
         if (auto model = models.character(_options.player_model)) {
             model->set_name("Character");
+            model->set_scale(glm::vec3(MODEL_SCALE));
             character_model = player->add_child(std::move(model));
         }
     }

@@ -77,6 +77,8 @@ public:
     static constexpr double PORTAL_DISTANCE = 5.5;
     static constexpr int PORTAL_SEARCH = 6;
     static constexpr const char* PLAYER_MODEL = "models/main_character.glb";
+    // The hero's model is authored at half the height the game shows.
+    static constexpr float MODEL_SCALE = 2.0f;
 
     // The backend calls the scene makes; the backend's wrappers unless a test gives its own.
     // Every reply is handed on only while the scene exists.
