@@ -165,11 +165,15 @@ TEST_F(Play, ClearingDependsOnCombatAndEnemies) {
         EXPECT_EQ(scene->cleared, c.cleared_after_one_frame);
         EXPECT_EQ(scene->find_child("ExitPortal") != nullptr, c.cleared_after_one_frame);
         EXPECT_EQ(scene->exit_portal.alive(), c.cleared_after_one_frame);
-        if (c.cleared_after_one_frame) EXPECT_TRUE(scene->hud->banner()->is_visible());
+        if (c.cleared_after_one_frame) {
+            EXPECT_TRUE(scene->hud->banner()->is_visible());
+        }
         EXPECT_FALSE(
             log.contains(engine::LogLevel::WARNING,
                          "No run on this map (runs came too fast). Kills drop no currency and grant no XP."));
-        if (!c.combat) EXPECT_EQ(scene->enemies->all.size(), 0u);
+        if (!c.combat) {
+            EXPECT_EQ(scene->enemies->all.size(), 0u);
+        }
         leave();
     }
 }
