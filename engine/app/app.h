@@ -23,6 +23,7 @@
 #include "engine/io/resources.h"
 #include "engine/platform/display.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/render/main_view.h"
 #include "engine/render/render_counters.h"
 #include "engine/ui/gui.h"
 
@@ -75,6 +76,8 @@ private:
     ScopedService<Gui> _gui_scope{_gui};
     Screens _screens;
     ScopedService<Screens> _screens_scope{_screens};
+    MainView _main_view;
+    ScopedService<MainView> _main_view_scope{_main_view};
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<FrameRunner> _runner;
 };

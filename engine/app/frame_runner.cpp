@@ -76,6 +76,10 @@ const RenderStats& FrameRunner::world_stats() const {
     return _drew_world ? _renderer.stats() : none;
 }
 
+World3D* FrameRunner::drawn_world() const {
+    return _world ? _world : main_view().world();
+}
+
 Size2i FrameRunner::frame_size() const {
     return _window ? _window->drawable_size() : display().window_size();
 }
@@ -123,12 +127,13 @@ bool FrameRunner::frame(double elapsed) {
         gl::viewport(0, 0, size.w, size.h);
         gl::clear(_clear);
     }
-    _drew_world = _world != nullptr;
-    if (_world) {
+    World3D* const world = drawn_world();
+    _drew_world = world != nullptr;
+    if (world) {
         // Made with the first world: its program loads from the resources mounted by then.
         if (!_labels) _labels = std::make_unique<Label3DRenderer>();
-        _renderer.render(*_world, size, 0);
-        _labels->render(*_world, size, 0);
+        _renderer.render(*world, size, 0);
+        _labels->render(*world, size, 0);
         render_counters().add_render_stats(_renderer.stats());
         render_counters().add_draws(_labels->draw_calls());
     }

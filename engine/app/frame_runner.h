@@ -11,8 +11,8 @@
 //   LAYOUT        controls lay out against the drawable size (headless: the display's size),
 //                 through the GUI when it is attached to this tree
 //   OFFSCREEN     offscreen 3D views that asked for a picture render into their textures
-//   WORLD_3D      the frame is cleared; the main 3D world, when one is set, is drawn through its
-//                 camera, then its 3D labels over it
+//   WORLD_3D      the frame is cleared; the main 3D world (the runner's own, else the MainView
+//                 service's), when one is set, is drawn through its camera, then its 3D labels
 //   CANVAS        the 2D canvas of every layer is built and drawn over the 3D picture
 //   PRESENT       the frame is shown (a scripted run also waits for the GPU)
 //   PACING        run() only: the wait for the next frame (frame_pacer.h): the display's
@@ -30,6 +30,7 @@
 #include "engine/gfx/image.h"
 #include "engine/math/color.h"
 #include "engine/math/size2i.h"
+#include "engine/render/main_view.h"
 #include "engine/render/renderer3d.h"
 #include "engine/render/world3d.h"
 #include "engine/ui/canvas_tessellator.h"
@@ -108,6 +109,8 @@ public:
     // The main 3D world (not owned), drawn every frame before the canvas; null draws none.
     void set_world(World3D* world) { _world = world; }
     World3D* world() const { return _world; }
+    // The world a frame draws now: the one set here, else the one the MainView service holds.
+    World3D* drawn_world() const;
     // What the last frame's world drawing did (zero when none was drawn).
     const RenderStats& world_stats() const;
 

@@ -26,9 +26,11 @@
 
 #include "engine/app/frame_runner.h"
 #include "engine/core/node.h"
+#include "engine/core/service.h"
 #include "engine/gfx/image.h"
 #include "engine/math/color.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/render/main_view.h"
 
 namespace engine::test {
 
@@ -74,7 +76,8 @@ private:
 };
 
 // The set-up render tests share: a harness of the fixture's size (the test skips, or fails where
-// rendering is required, without one) and the packaged resources mounted.
+// rendering is required, without one), the packaged resources mounted, and a MainView of its own
+// so a world a scene publishes never outlives the test.
 class RenderFixture : public ::testing::Test {
 protected:
     RenderFixture(int width, int height) : _width(width), _height(height) {}
@@ -82,8 +85,10 @@ protected:
     void TearDown() override;
 
     std::unique_ptr<RenderHarness> harness;
+    MainView view;
 
 private:
+    ScopedService<MainView> _view_scope{view};
     int _width;
     int _height;
 };

@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/render/animation_player.h"
 #include "engine/render/light3d.h"
+#include "engine/render/main_view.h"
 #include "engine/render/model.h"
 #include "game/api/economy.h"
 #include "game/assets/model_library.h"
@@ -113,10 +114,23 @@ PlayScene::PlayScene(Options options) : engine::Node("Main"), _options(std::move
     sun = emplace_child<engine::DirectionalLight3D>("Sun");
     fill = emplace_child<engine::DirectionalLight3D>("Fill");
     dungeon = emplace_child<engine::Node3D>("Dungeon");
+    world.root = this;
+    world.camera = camera;
 }
 
 PlayScene::~PlayScene() {
     _unhandled.disconnect();
+    engine::main_view().clear_world(&world);
+}
+
+void PlayScene::_enter_tree() {
+    engine::Node::_enter_tree();
+    engine::main_view().set_world(&world);
+}
+
+void PlayScene::_exit_tree() {
+    engine::main_view().clear_world(&world);
+    engine::Node::_exit_tree();
 }
 
 Client::Done PlayScene::_guarded(Client::Done done) {
@@ -152,6 +166,7 @@ void PlayScene::_set_up() {
     if (!built.is_object() || !map.load_built(built)) {
         engine::log::error(engine::strformat("No map was built for '%s'.", map_def->id.c_str()));
         rejected = true;
+        engine::main_view().clear_world(&world);
 
         call_deferred([this] {
             if (_options.switch_scene) _options.switch_scene(MENU_SCENE);
@@ -166,6 +181,7 @@ void PlayScene::_set_up() {
 
     environment = environment_node->environment;
     MapLighting::apply(*map_def->palette, environment, *sun, *fill);
+    world.environment = environment;
 
     if (auto view = map_def->make_view()) {
         view->set_name("View");

@@ -18,6 +18,7 @@
 #include "engine/io/json.h"
 #include "engine/render/environment.h"
 #include "engine/render/node3d.h"
+#include "engine/render/world3d.h"
 #include "game/api/client.h"
 #include "game/dungeon/dungeon_map.h"
 #include "game/maps/map_def.h"
@@ -145,6 +146,9 @@ public:
     PartyUI* party_ui = nullptr;
     NpcPointer* npc_pointer = nullptr;
     engine::Environment environment;
+    // The main 3D picture: this scene through the rig's camera in the map's lighting. Published
+    // to the frame (engine::main_view()) while the scene is in the tree.
+    engine::World3D world;
 
     // MapScene.
     const DungeonMap& scene_map() const override { return map; }
@@ -180,6 +184,8 @@ public:
     void step(double delta);
 
 protected:
+    void _enter_tree() override;
+    void _exit_tree() override;
     void _ready() override;
     void _process(double delta) override;
 

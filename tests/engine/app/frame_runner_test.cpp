@@ -18,6 +18,7 @@
 #include "engine/core/service.h"
 #include "engine/input/input.h"
 #include "engine/platform/display.h"
+#include "engine/render/main_view.h"
 #include "engine/ui/control.h"
 #include "engine/ui/gui.h"
 
@@ -273,6 +274,39 @@ TEST_F(HeadlessRunner, HeadlessFramesKeepAnAbsoluteScheduleAndReanchorWhenFarBeh
 }
 
 // Windowed, the pacer sleeps unless vsync is asked for and the presents show it working.
+TEST_F(HeadlessRunner, DrawsItsOwnWorldElseTheMainViewsAndFollowsTheViewFrameByFrame) {
+    engine::MainView view;
+    engine::ScopedService<engine::MainView> view_scope{view};
+    engine::World3D own, published, later;
+    EXPECT_EQ(runner.drawn_world(), nullptr);
+
+    view.set_world(&published);
+    EXPECT_EQ(runner.drawn_world(), &published);
+    runner.set_world(&own);
+    EXPECT_EQ(runner.drawn_world(), &own) << "the runner's own world wins over the published one";
+    runner.set_world(nullptr);
+    EXPECT_EQ(runner.drawn_world(), &published);
+
+    // A scene leaving clears only its own world: one published after it stays.
+    view.set_world(&later);
+    view.clear_world(&published);
+    EXPECT_EQ(runner.drawn_world(), &later);
+    view.clear_world(&later);
+    EXPECT_EQ(runner.drawn_world(), nullptr);
+    EXPECT_EQ(runner.run_frames(2, 0.01), 2);
+}
+
+TEST(MainView, TheInstalledViewAnswersAndTheFallbackReturnsWhenItsScopeEnds) {
+    engine::World3D world;
+    {
+        engine::MainView view;
+        engine::ScopedService<engine::MainView> scope{view};
+        engine::main_view().set_world(&world);
+        EXPECT_EQ(view.world(), &world);
+    }
+    EXPECT_NE(engine::main_view().world(), &world) << "a world set in a scope must not outlive it";
+}
+
 TEST(FramePacer, SleepsUnlessThePresentWaitsForVsync) {
     const double p = engine::FramePacer::period_for(60);
     struct Step {

@@ -17,6 +17,7 @@
 #include "engine/core/service.h"
 #include "engine/math/base64.h"
 #include "engine/math/rng.h"
+#include "engine/render/main_view.h"
 #include "engine/ui/button.h"
 #include "engine/ui/control_test_util.h"
 #include "game/dungeon/cell.h"
@@ -117,6 +118,8 @@ protected:
         button->pressed.emit();
     }
 
+    engine::MainView view;
+    engine::ScopedService<engine::MainView> view_slot{view};
     game::Session session;
     engine::ScopedService<game::Session> session_slot{session};
     PlayScene* scene = nullptr;
@@ -274,6 +277,25 @@ TEST_F(Play, KillRepliesLayOnlyWhatAValidDropHolds) {
         EXPECT_EQ(session.level, c.level_after);
         leave();
     }
+}
+
+TEST_F(Play, TheSceneIsTheFramesMainWorldOnlyWhileInTheTree) {
+    EXPECT_EQ(view.world(), nullptr);
+    enter(built_map(20, skeletons_at({{15, 15}})));
+    ASSERT_EQ(view.world(), &scene->world);
+    EXPECT_EQ(scene->world.root.get(), scene);
+    EXPECT_EQ(scene->world.active_camera(), scene->camera) << "seen through the rig's camera";
+    EXPECT_EQ(scene->world.environment.background_color, scene->environment.background_color);
+    EXPECT_EQ(scene->world.environment.ambient_light_energy, scene->environment.ambient_light_energy)
+        << "in the map's lighting, not the default environment";
+    leave();
+    EXPECT_EQ(view.world(), nullptr) << "a freed scene's world must not be drawn";
+
+    // A map that does not decode goes back to the menu and publishes nothing to draw.
+    engine::LogCapture log;
+    enter(Json::object());
+    EXPECT_TRUE(scene->rejected);
+    EXPECT_EQ(view.world(), nullptr);
 }
 
 TEST_F(Play, AReplyAfterLeavingTouchesNothing) {
