@@ -36,7 +36,7 @@
 #include "game/pause/pause.h"
 #include "game/scenes/first_screen.h"
 #include "game/scenes/loading/loading_screen.h"
-#include "game/scenes/main/main_screen.h"
+#include "game/scenes/main/play_scene.h"
 #include "game/scenes/menu/menu_screen.h"
 #include "game/scenes/offline/offline_screen.h"
 #include "game/scenes/sign_in/credentials.h"
@@ -182,6 +182,7 @@ public:
     engine::Control* focused() const { return _gui.focus_owner(); }
     engine::QuitRequest& quit() { return _quit; }
     game::Session& session() { return _session; }
+    engine::FrameRunner& runner() { return *_runner; }
 
 private:
     static engine::PlatformInfo platform_for(uint16_t port) {
@@ -219,6 +220,8 @@ private:
     engine::ScopedService<engine::Gui> _gui_slot{_gui};
     engine::BackgroundLoader _loader;
     engine::ScopedService<engine::BackgroundLoader> _loader_slot{_loader};
+    engine::MainView _main_view;
+    engine::ScopedService<engine::MainView> _main_view_slot{_main_view};
     engine::SceneTree _tree;
     engine::Screens _screens;
     engine::ScopedService<engine::Screens> _screens_slot{_screens};
@@ -274,16 +277,21 @@ TEST(FrontEndEndToEnd, SignInRememberedPlayQuitAndSignInByItselfNextTime) {
         auto* menu = run.current<game::MenuScreen>();
         ASSERT_EQ(run.focused(), menu->button("Play"));
         run.key(Key::ENTER);
-        ASSERT_TRUE(run.until([&] { return run.current<game::MainScreen>() != nullptr; }));
-        auto* main = run.current<game::MainScreen>();
-        ASSERT_NE(main->map(), nullptr) << "the backend's map was decoded";
-        EXPECT_EQ(main->map_id(), "starter_beach");
+        ASSERT_TRUE(run.until([&] { return run.current<game::PlayScene>() != nullptr; }));
+        auto* play = run.current<game::PlayScene>();
+        ASSERT_FALSE(play->rejected) << "the backend's map was decoded";
+        EXPECT_GT(play->map.cols(), 0);
+        EXPECT_EQ(play->map_def->id, "starter_beach");
         for (int i = 0; i < 10; ++i) run.frame();
+        ASSERT_EQ(run.runner().drawn_world(), &play->world) << "the frame draws the play scene's world";
+        EXPECT_GT(run.runner().world_stats().objects_drawn, 0u) << "its map is on screen";
 
         run.key(Key::ESCAPE);
-        ASSERT_TRUE(main->pause()->is_open);
-        run.click(main->pause()->button("Quit to Menu"));
+        run.frame();
+        ASSERT_TRUE(play->pause->is_open);
+        run.click(play->pause->button("Quit to Menu"));
         ASSERT_TRUE(run.until([&] { return run.current<game::MenuScreen>() != nullptr; }));
+        EXPECT_EQ(run.runner().drawn_world(), nullptr) << "the menu draws no 3D world";
         run.key(Key::ESCAPE);
         EXPECT_TRUE(run.quit().requested());
         EXPECT_FALSE(run.frame()) << "the window's loop ends";

@@ -8,11 +8,13 @@
 #include "engine/core/clock.h"
 #include "engine/gfx/image.h"
 #include "engine/math/base64.h"
+#include "engine/render/main_view.h"
+#include "engine/render/renderer3d.h"
 #include "engine/ui/canvas_renderer.h"
 #include "engine/ui/canvas_tessellator.h"
 #include "game/pause/pause.h"
 #include "game/scenes/loading/loading_screen.h"
-#include "game/scenes/main/main_screen.h"
+#include "game/scenes/main/play_scene.h"
 #include "game/scenes/map_loading/map_loading_screen.h"
 #include "game/scenes/menu/menu_screen.h"
 #include "game/scenes/menu/profile_badge.h"
@@ -38,11 +40,14 @@ protected:
     }
     void TearDown() override { renderer.reset(); }
 
+    // The frame as the runner draws it: the published 3D world (a play scene's), then the canvas.
     Image shoot(const std::string& name, float time = 4.0f) {
         gui.update_layout();
         engine::CanvasTessellator canvas;
         canvas.build(*tree.root());
         harness.begin_frame(Color{0, 0, 0, 1});
+        if (const engine::World3D* world = engine::main_view().world())
+            world_renderer.render(*world, {harness.width(), harness.height()});
         renderer->render(canvas, harness.width(), harness.height(), time);
         Image image = harness.capture();
         EXPECT_NE(harness.save(image, "front_end_" + name), "");
@@ -59,6 +64,7 @@ protected:
 
     RenderHarness harness{1280, 720};
     std::unique_ptr<engine::CanvasRenderer> renderer;
+    engine::Renderer3D world_renderer;
 };
 
 TEST_F(FrontEndRender, TheSplashShowsTheLogoOnItsBackdrop) {
@@ -138,8 +144,8 @@ TEST_F(FrontEndRender, MapLoadingWithItsStatusLine) {
 }
 
 TEST_F(FrontEndRender, ThePauseOverlayOverAPlayFrame) {
-    Json reply = Json::parse(R"({"map_id": "cave", "seed": 3})");
-    // A small cave: a ring of floor around a pillar block.
+    Json reply = Json::parse(R"({"map_id": "dungeon", "seed": 3})");
+    // A small dungeon: a ring of floor around a pillar block.
     std::vector<std::string> art;
     for (int z = 0; z < 18; ++z) {
         std::string row;
@@ -158,13 +164,15 @@ TEST_F(FrontEndRender, ThePauseOverlayOverAPlayFrame) {
     reply["cells"] = engine::base64_encode(bytes);
     reply["rooms"] = Json::array({Json::array({1, 1, 8, 8})});
     session.next_map = reply;
-    open(std::make_unique<game::MainScreen>());
-    auto* main = current<game::MainScreen>();
-    ASSERT_NE(main, nullptr);
-    ASSERT_NE(main->map(), nullptr);
+    open(game::make_play_scene({}));
+    auto* play_scene = current<game::PlayScene>();
+    ASSERT_NE(play_scene, nullptr);
+    ASSERT_FALSE(play_scene->rejected);
+    ASSERT_EQ(engine::main_view().world(), &play_scene->world);
+    frame();
     const Image play = shoot("play_frame");
     key(engine::Key::ESCAPE);
-    ASSERT_TRUE(main->pause()->is_open);
+    ASSERT_TRUE(play_scene->pause->is_open);
     const Image paused = shoot("pause");
     // The dim lies over the whole play frame.
     const Color before = RenderHarness::pixel(play, 100, 300);

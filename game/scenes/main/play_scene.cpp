@@ -24,6 +24,7 @@
 #include "game/loot/loot.h"
 #include "game/maps/map_lighting.h"
 #include "game/maps/maps.h"
+#include "game/pause/pause.h"
 #include "game/session.h"
 #include "game/ui/confirm_dialog.h"
 #include "game/vfx/vfx.h"
@@ -63,19 +64,6 @@ std::vector<SkillRecord> skill_records() {
 }
 }  // namespace
 
-void PauseHook::open() {
-    if (is_open) return;
-    is_open = true;
-    opened.emit();
-    if (is_inside_tree()) tree()->set_paused(true);
-}
-
-void PauseHook::close() {
-    if (!is_open) return;
-    is_open = false;
-    if (is_inside_tree()) tree()->set_paused(false);
-}
-
 PlayScene::Requests PlayScene::backend_requests() {
     return {Economy::fetch_purse, Economy::fetch_progress, Economy::fetch_inventory,
             Economy::report_kill, Economy::use_item,       Economy::discard};
@@ -97,7 +85,7 @@ PlayScene::PlayScene(Options options) : engine::Node("Main"), _options(std::move
     hud->set_name("HUD");
     hud->touch = _options.touch_mode;
     chat = emplace_child<Chat>();
-    pause = emplace_child<PauseHook>();
+    pause = emplace_child<Pause>();
     confirm = emplace_child<ConfirmDialog>();
     confirm->set_name("Confirm");
     inventory = emplace_child<InventoryWindow>();
@@ -114,6 +102,18 @@ PlayScene::PlayScene(Options options) : engine::Node("Main"), _options(std::move
     sun = emplace_child<engine::DirectionalLight3D>("Sun");
     fill = emplace_child<engine::DirectionalLight3D>("Fill");
     dungeon = emplace_child<engine::Node3D>("Dungeon");
+
+    // The scene's fixed layout: the rig only moves the camera, so its diagonal view down on the
+    // player along OFFSET is set once here; the sun falls steeply from the screen's upper left
+    // and the fill softly from the camera's side.
+    camera->set_perspective(CAMERA_FOV, 0.5f, 200.0f);
+    camera->set_position(CameraRig::OFFSET);
+    camera->look_at(glm::vec3(0.0f));
+    camera->make_current();
+    sun->look_at(SUN_DIRECTION);
+    sun->set_shadow_enabled(true);
+    fill->look_at(FILL_DIRECTION);
+
     world.root = this;
     world.camera = camera;
 }
@@ -297,6 +297,9 @@ void PlayScene::_set_up() {
     pause->opened.connect(life(), [this] {
         control.mouse_aiming = false;
         control.fire_mana_blocked = false;
+    });
+    pause->quit_to_menu_requested.connect(life(), [this] {
+        if (_options.switch_scene) _options.switch_scene(MENU_SCENE);
     });
 
     camera->follow(0.0);

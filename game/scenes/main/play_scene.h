@@ -41,6 +41,7 @@ class HUD;
 class InventoryWindow;
 class Loot;
 class MapView;
+class Pause;
 class Projectiles;
 class Vfx;
 
@@ -49,16 +50,6 @@ class EnvironmentNode : public engine::Node {
 public:
     explicit EnvironmentNode(std::string name = "Environment") : engine::Node(std::move(name)) {}
     engine::Environment environment;
-};
-
-// Stands in for the pause overlay until it lands: it pauses the world while open.
-class PauseHook : public engine::Node {
-public:
-    PauseHook() : engine::Node("Pause") { set_process_mode(engine::ProcessMode::ALWAYS); }
-    bool is_open = false;
-    engine::Signal<> opened;
-    void open();
-    void close();
 };
 
 // One frame's measures for the benchmark and tests.
@@ -78,6 +69,10 @@ public:
     static constexpr double PORTAL_DISTANCE = 5.5;
     static constexpr int PORTAL_SEARCH = 6;
     static constexpr const char* PLAYER_MODEL = "models/main_character.glb";
+    // The camera's vertical field of view in degrees, and the directions the two lights travel.
+    static constexpr float CAMERA_FOV = 40.0f;
+    static constexpr glm::vec3 SUN_DIRECTION{0.45f, -1.0f, 0.2f};
+    static constexpr glm::vec3 FILL_DIRECTION{-0.6f, -0.5f, -0.6f};
     // The hero's model is authored at half the height the game shows.
     static constexpr float MODEL_SCALE = 2.0f;
 
@@ -131,7 +126,7 @@ public:
     CameraRig* camera = nullptr;
     HUD* hud = nullptr;
     Chat* chat = nullptr;
-    PauseHook* pause = nullptr;
+    Pause* pause = nullptr;
     ConfirmDialog* confirm = nullptr;
     InventoryWindow* inventory = nullptr;
     CharacterWindow* character = nullptr;

@@ -12,7 +12,7 @@
 #include "game/api/maps_api.h"
 #include "game/maps/maps.h"
 #include "game/scenes/front_end_frame.h"
-#include "game/scenes/main/main_screen.h"
+#include "game/scenes/main/play_scene.h"
 #include "game/scenes/menu/menu_screen.h"
 #include "game/session.h"
 #include "game/ui/ornate.h"
@@ -20,11 +20,21 @@
 
 namespace game {
 
+void MapLoadingScreen::switch_from_play(const std::string& scene_name) {
+    if (scene_name == MAP_LOADING_SCENE) {
+        engine::screens().change_to_factory([] { return std::make_unique<MapLoadingScreen>(); });
+    } else if (scene_name == MENU_SCENE) {
+        engine::screens().change_to_factory([] { return std::make_unique<MenuScreen>(); });
+    } else {
+        engine::log::error(engine::strformat("No scene is named '%s'.", scene_name.c_str()));
+    }
+}
+
 MapLoadingScreen::Load MapLoadingScreen::play_scene_load() {
     Load load;
     load.work = []() -> std::any { return true; };
     load.finish = [](std::any) -> std::any {
-        return engine::box_unique<engine::Node>(std::make_unique<MainScreen>());
+        return engine::box_unique<engine::Node>(make_play_scene(switch_from_play));
     };
     return load;
 }
@@ -165,7 +175,7 @@ void MapLoadingScreen::_process(double delta) {
     if (_play) {
         engine::screens().change_to(std::move(_play));
     } else {
-        engine::screens().change_to_factory([] { return std::make_unique<MainScreen>(); });
+        engine::screens().change_to_factory([] { return make_play_scene(switch_from_play); });
     }
 }
 

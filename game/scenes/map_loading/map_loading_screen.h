@@ -33,6 +33,9 @@ public:
         engine::BackgroundLoader::Finish finish;
     };
     static Load play_scene_load();
+    // Where the play scene's switches lead: "map_loading" to a new map-loading screen, "menu"
+    // to the main menu, at the end of the frame. Any other name stays put and logs an error.
+    static void switch_from_play(const std::string& scene_name);
 
     explicit MapLoadingScreen(Load load = play_scene_load());
 

@@ -10,7 +10,7 @@
 #include "engine/math/rng.h"
 #include "game/dungeon/map_fixtures.h"
 #include "game/maps/maps.h"
-#include "game/scenes/main/main_screen.h"
+#include "game/scenes/main/play_scene.h"
 #include "game/scenes/menu/menu_screen.h"
 #include "support/front_end_fixture.h"
 
@@ -39,9 +39,11 @@ protected:
         EXPECT_NE(s, nullptr);
         return s;
     }
-    // Answers every build with a good reply for whatever map was asked for.
+    // Answers every build with a good reply for whatever map was asked for (the play scene's
+    // own requests are refused).
     void answer_good() {
         backend.set_script([](const game::Client::Sent& sent) -> ScriptedBackend::Reply {
+            if (sent.path != "/maps" || !sent.body) return {404};
             return {200, built(engine::json::get_string(*sent.body, "map_id"))};
         });
     }
@@ -119,9 +121,11 @@ TEST_F(MapLoading, AGoodReplyWaitsForTheMinimumThenGoesToThePlayScene) {
     EXPECT_TRUE(alive) << "a quick reply still waits for 0.6 s on screen";
     run_for(0.15, 0.05);
     EXPECT_FALSE(alive);
-    auto* main = current<game::MainScreen>();
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->map_id(), "cave");
+    auto* play = current<game::PlayScene>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->map_def->id, "cave");
+    EXPECT_FALSE(play->rejected);
+    EXPECT_EQ(play->map.cols(), 5);
     // The play scene took the map and reset the hand-off.
     EXPECT_EQ(session.next_map, Json::object());
     EXPECT_EQ(session.next_map_id, "");
@@ -185,7 +189,7 @@ TEST_F(MapLoading, ServerTroubleIsRetriedTwice) {
         EXPECT_EQ(backend.count("/maps"), c.requests);
         EXPECT_EQ(warnings(log), static_cast<int>(c.reaches_play ? c.requests - 1 : c.requests));
         if (c.reaches_play) {
-            EXPECT_NE(current<game::MainScreen>(), nullptr);
+            EXPECT_NE(current<game::PlayScene>(), nullptr);
         } else {
             EXPECT_NE(current<game::MenuScreen>(), nullptr);
             EXPECT_EQ(session.next_map_id, "");
@@ -203,9 +207,37 @@ TEST_F(MapLoading, AFailedLoadOfThePlaySceneMakesItOnTheSpot) {
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(settle([&] { return s->load_settled(); }));
     run_for(1.0, 0.1);
-    auto* main = current<game::MainScreen>();
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->map_id(), "beach");
+    auto* play = current<game::PlayScene>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->map_def->id, "beach");
+}
+
+TEST_F(MapLoading, ThePlaySceneSwitchesToANewMapLoadingOrTheMenuAtTheEndOfTheFrame) {
+    struct Case {
+        const char* name;
+        bool to_loading, to_menu;
+    };
+    const Case cases[] = {{"map_loading", true, false}, {"menu", false, true}, {"nowhere", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(std::make_unique<game::MenuScreen>());
+        const engine::Handle<engine::Node> before(screens.current());
+        engine::LogCapture log;
+        MapLoadingScreen::switch_from_play(c.name);
+        EXPECT_TRUE(before) << "not before the end of the frame";
+        tree.flush_end_of_frame();
+        if (c.to_loading) {
+            EXPECT_NE(current<MapLoadingScreen>(), nullptr);
+        }
+        if (c.to_menu) {
+            EXPECT_FALSE(before) << "a new menu replaces the old screen";
+            EXPECT_NE(current<game::MenuScreen>(), nullptr);
+        }
+        if (!c.to_loading && !c.to_menu) {
+            EXPECT_EQ(screens.current(), before.get()) << "an unknown name stays put";
+            EXPECT_TRUE(log.contains(engine::LogLevel::ERROR, "No scene is named 'nowhere'."));
+        }
+    }
 }
 
 TEST_F(MapLoading, APlaySceneThatCannotDecodeTheMapGoesBackToTheMenu) {

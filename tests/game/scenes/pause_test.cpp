@@ -7,7 +7,8 @@
 
 #include "game/debug/play_debug_menu.h"
 #include "game/dungeon/map_fixtures.h"
-#include "game/scenes/main/main_screen.h"
+#include "game/scenes/main/play_scene.h"
+#include "game/scenes/map_loading/map_loading_screen.h"
 #include "game/scenes/menu/menu_screen.h"
 #include "game/settings_page/settings_menu.h"
 #include "game/ui/widgets.h"
@@ -21,25 +22,36 @@ using game::Pause;
 
 class PauseOverlay : public test_support::FrontEndFixture {
 protected:
-    // The play scene's stand-in on a small map, with a recorder behind every other handler of
-    // the input no widget took.
-    game::MainScreen* enter(bool debug) {
+    // The play scene on a small map, switching scenes as map loading's scene does, with its
+    // backend calls recorded and a recorder behind every other handler of the input no widget took.
+    game::PlayScene* enter(bool debug) {
         set_platform([&](engine::PlatformInfo& p) { p.debug_build = debug; });
         input.dispatcher().add_unhandled({}, [this](engine::InputEvent& e) {
             if (e.is_pressed()) reached_game.push_back(e);
         });
-        Json reply = dungeon_test::reply_from_art({"####", "#..#", "####"});
+        Json reply = dungeon_test::reply_from_art(
+            {"########", "#......#", "#......#", "#......#", "#......#", "#......#", "########"});
         reply["map_id"] = "cave";
         session.next_map = reply;
         session.sign_in("ann", "tok");
-        open(std::make_unique<game::MainScreen>());
-        auto* main = current<game::MainScreen>();
-        EXPECT_NE(main, nullptr);
-        pause = main ? main->pause() : nullptr;
-        return main;
+        game::PlayScene::Options options;
+        options.switch_scene = game::MapLoadingScreen::switch_from_play;
+        options.player_model.clear();
+        const auto record = [this](const char* what) {
+            return [this, what](engine::Node*) { calls.push_back(what); };
+        };
+        options.requests.fetch_purse = record("purse");
+        options.requests.fetch_progress = record("progress");
+        options.requests.fetch_inventory = record("inventory");
+        open(std::make_unique<game::PlayScene>(std::move(options)));
+        auto* scene = current<game::PlayScene>();
+        EXPECT_NE(scene, nullptr);
+        pause = scene ? scene->pause : nullptr;
+        return scene;
     }
 
     Pause* pause = nullptr;
+    std::vector<std::string> calls;
     std::vector<engine::InputEvent> reached_game;
 };
 
@@ -54,10 +66,11 @@ protected:
 };
 
 TEST_F(PauseOverlay, EscOpensAndClosesItAndTheWorldStopsMeanwhile) {
-    game::MainScreen* main = enter(false);
+    game::PlayScene* scene = enter(false);
     ASSERT_NE(pause, nullptr);
     EXPECT_EQ(pause->name(), "Pause");
-    auto* world = main->emplace_child<Ticker>();
+    EXPECT_EQ(scene->find_child("Pause"), pause);
+    auto* world = scene->emplace_child<Ticker>();
     int opened = 0;
     pause->opened.connect([&] { ++opened; });
 
@@ -153,6 +166,7 @@ TEST_F(PauseOverlay, F3BelongsToTheDebugPageOfDebugBuildsOnly) {
 
 TEST_F(PauseOverlay, QuitToMenuLiftsThePauseAndKeepsThePlayerSignedIn) {
     enter(false);
+    const std::vector<std::string> at_entry = calls;
     key(Key::ESCAPE);
     ASSERT_TRUE(tree.paused());
     click(pause->button("Quit to Menu"));
@@ -161,7 +175,8 @@ TEST_F(PauseOverlay, QuitToMenuLiftsThePauseAndKeepsThePlayerSignedIn) {
     EXPECT_NE(current<game::MenuScreen>(), nullptr);
     EXPECT_EQ(session.username, "ann");
     EXPECT_EQ(session.token, "tok");
-    EXPECT_TRUE(backend.sent.empty()) << "nothing is sent about leaving";
+    EXPECT_EQ(calls, at_entry) << "nothing is sent about leaving";
+    EXPECT_TRUE(backend.sent.empty());
 }
 
 TEST_F(PauseOverlay, AnOverlayThatGoesAwayOpenLeavesNothingPaused) {

@@ -26,6 +26,7 @@
 #include "game/inventory/inventory_window.h"
 #include "game/items/items.h"
 #include "game/loot/loot.h"
+#include "game/pause/pause.h"
 #include "game/session.h"
 #include "game/ui/confirm_dialog.h"
 #include "game/ui/widgets.h"
@@ -447,6 +448,19 @@ TEST_F(Play, ThePauseHoldsTheFrame) {
     scene->pause->close();
     frames(110);
     EXPECT_FALSE(scene->stats.dead);
+}
+
+TEST_F(Play, EscOpensThePauseOverlayWhoseQuitGoesToTheMenu) {
+    enter(built_map(20, skeletons_at({{17, 17}})));
+    ASSERT_EQ(scene->find_child("Pause"), scene->pause);
+    engine::InputEvent esc = engine::key_event(engine::Key::ESCAPE, true);
+    scene->handle_input(esc);
+    EXPECT_TRUE(esc.handled);
+    ASSERT_TRUE(scene->pause->is_open);
+    EXPECT_TRUE(tree.paused());
+    scene->pause->button("Quit to Menu")->pressed.emit();
+    EXPECT_FALSE(tree.paused()) << "the menu must not start paused";
+    EXPECT_EQ(switches, std::vector<std::string>{"menu"});
 }
 
 TEST_F(Play, TeleportIsSingleFlightAndReCheckedOnTheAnswer) {
