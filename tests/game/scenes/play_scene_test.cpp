@@ -286,6 +286,17 @@ TEST_F(Play, TheSceneIsTheFramesMainWorldOnlyWhileInTheTree) {
     ASSERT_EQ(view.world(), &scene->world);
     EXPECT_EQ(scene->world.root.get(), scene);
     EXPECT_EQ(scene->world.active_camera(), scene->camera) << "seen through the rig's camera";
+    // The fixed diagonal view: looking down on the player from along OFFSET, the player in the
+    // middle of the screen, wherever the player stands.
+    const glm::vec3 axis = glm::normalize(game::CameraRig::OFFSET);
+    EXPECT_NEAR(glm::dot(scene->camera->back(), axis), 1.0f, 1e-4f);
+    for (const glm::vec3& at : {scene->spawn, game::DungeonMap::tile_center(14, 9)}) {
+        scene->player->set_position(at);
+        scene->camera->follow(0.0);
+        const engine::Vec2 p = scene->camera->project(at, {1280.0f, 720.0f});
+        EXPECT_NEAR(p.x, 640.0f, 0.5f);
+        EXPECT_NEAR(p.y, 360.0f, 0.5f);
+    }
     EXPECT_EQ(scene->world.environment.background_color, scene->environment.background_color);
     EXPECT_EQ(scene->world.environment.ambient_light_energy, scene->environment.ambient_light_energy)
         << "in the map's lighting, not the default environment";
