@@ -142,8 +142,11 @@ TEST_F(PlayRender, AFightInProgressThenTheClearedMapWithItsPortal) {
     int enemies_seen = 0;
     for (const auto& e : scene->enemies->all) enemies_seen += seen(*scene, e->position());
     EXPECT_GE(enemies_seen, 3) << "a few enemies on screen";
-    for (const auto& b : scene->projectiles->bullets())
-        if (b.node) EXPECT_TRUE(seen(*scene, b.node->global_position()));
+    for (const auto& b : scene->projectiles->bullets()) {
+        if (b.node) {
+            EXPECT_TRUE(seen(*scene, b.node->global_position()));
+        }
+    }
 
     // A lit floor under the HUD: the middle of the screen is not the clear colour.
     EXPECT_GT(mean_luminance(play, 400, 200, 880, 520), 0.05f);
