@@ -45,28 +45,13 @@ in float v_shade;
 
 out vec4 frag_color;
 
-float floor_hash(vec2 p) {
-    p = fract(p * vec2(0.1031, 0.1030));
-    p += dot(p, p.yx + 33.33);
-    return fract((p.x + p.y) * p.x);
-}
-
-float floor_noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    float a = floor_hash(i);
-    float b = floor_hash(i + vec2(1.0, 0.0));
-    float c = floor_hash(i + vec2(0.0, 1.0));
-    float d = floor_hash(i + vec2(1.0, 1.0));
-    return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
-}
+#include "shaders/value_noise.glsl"
 
 float floor_fbm(vec2 p) {
     float sum = 0.0;
     float amplitude = 0.5;
     for (int i = 0; i < 4; ++i) {
-        sum += amplitude * floor_noise(p);
+        sum += amplitude * value_noise(p);
         p = p * 2.03 + vec2(17.1, 9.7);
         amplitude *= 0.5;
     }
@@ -83,8 +68,8 @@ void main() {
     vec2 q = vec2(p.x + 0.5 * mod(course, 2.0), p.y);
     vec2 stone = floor(q);
     vec2 local = fract(q);
-    float h = floor_hash(stone + vec2(3.7, 11.3));
-    float h2 = floor_hash(stone + vec2(19.1, 5.2));
+    float h = value_hash(stone + vec2(3.7, 11.3));
+    float h2 = value_hash(stone + vec2(19.1, 5.2));
 
     // Distance to the stone's edge, in stone units; the joint blends over about a pixel.
     vec2 edge2 = min(local, 1.0 - local);
@@ -97,7 +82,7 @@ void main() {
     vec3 base = mix(dark, light, 0.15 + 0.7 * h);
     // A worn face: broad mottling and fine speckle, a little darker toward the edges.
     float mottle = floor_fbm(v_world_position.xz * 1.7 + h2 * 31.0);
-    float speckle = floor_noise(v_world_position.xz * 23.0);
+    float speckle = value_noise(v_world_position.xz * 23.0);
     base *= 0.82 + 0.3 * mottle + 0.08 * (speckle - 0.5);
     base *= mix(0.78, 1.0, smoothstep(joint, joint + 0.12, edge));
 

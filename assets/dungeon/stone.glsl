@@ -51,28 +51,13 @@ const float BRICK_LENGTH = 0.6;
 const float BRICK_HEIGHT = 0.3;
 const float DRUM_HEIGHT = 0.575;
 
-float stone_hash(vec2 p) {
-    p = fract(p * vec2(0.1031, 0.1030));
-    p += dot(p, p.yx + 33.33);
-    return fract((p.x + p.y) * p.x);
-}
-
-float stone_noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    float a = stone_hash(i);
-    float b = stone_hash(i + vec2(1.0, 0.0));
-    float c = stone_hash(i + vec2(0.0, 1.0));
-    float d = stone_hash(i + vec2(1.0, 1.0));
-    return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
-}
+#include "shaders/value_noise.glsl"
 
 float stone_fbm(vec2 p) {
     float sum = 0.0;
     float amplitude = 0.5;
     for (int i = 0; i < 4; ++i) {
-        sum += amplitude * stone_noise(p);
+        sum += amplitude * value_noise(p);
         p = p * 2.07 + vec2(13.7, 3.1);
         amplitude *= 0.5;
     }
@@ -102,7 +87,7 @@ vec3 bricks(vec2 uv, out float joint) {
     float e = min(min(local.x, BRICK_LENGTH - local.x), min(local.y, BRICK_HEIGHT - local.y));
     float aa = max(fwidth(e), 1e-4);
     joint = 1.0 - smoothstep(0.018 - aa, 0.018 + aa, e);
-    float h = stone_hash(cell + vec2(7.0, 1.0));
+    float h = value_hash(cell + vec2(7.0, 1.0));
     vec3 c = mix(brick_dark, brick_light, 0.1 + 0.8 * h);
     // Worn faces, darker toward the edges.
     c *= 0.8 + 0.3 * stone_fbm(uv * 3.1 + h * 17.0);
@@ -136,7 +121,7 @@ void main() {
         float e = min(local, DRUM_HEIGHT - local);
         float aa = max(fwidth(e), 1e-4);
         float joint = abs(n.y) > 0.7 ? 0.0 : 1.0 - smoothstep(0.012 - aa, 0.012 + aa, e);
-        float h = stone_hash(vec2(drum, 3.0) + v_origin.xz);
+        float h = value_hash(vec2(drum, 3.0) + v_origin.xz);
         albedo = mix(brick_dark, brick_light, 0.35 + 0.5 * h);
         albedo *= 0.85 + 0.25 * grain;
         albedo *= 0.92 + 0.08 * cos(angle * 16.0);
@@ -158,7 +143,7 @@ void main() {
         float e = min(min(local.x, 1.2 - local.x), min(local.y, 1.2 - local.y));
         float aa = max(fwidth(e), 1e-4);
         float joint = 1.0 - smoothstep(0.02 - aa, 0.02 + aa, e);
-        albedo = top_color * (0.85 + 0.3 * grain) * (0.88 + 0.24 * stone_hash(slab + vec2(4.0, 8.0)));
+        albedo = top_color * (0.85 + 0.3 * grain) * (0.88 + 0.24 * value_hash(slab + vec2(4.0, 8.0)));
         albedo = mix(albedo, mortar, joint * 0.6);
         roughness = 0.95;
     } else {

@@ -1,0 +1,19 @@
+// Smooth value noise on the unit lattice: `value_hash` gives each lattice point a value in 0..1,
+// `value_noise` blends the four around p with a smoothstep. Include it in a stage before the
+// functions that use it.
+float value_hash(vec2 p) {
+    p = fract(p * vec2(0.1031, 0.1030));
+    p += dot(p, p.yx + 33.33);
+    return fract((p.x + p.y) * p.x);
+}
+
+float value_noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    float a = value_hash(i);
+    float b = value_hash(i + vec2(1.0, 0.0));
+    float c = value_hash(i + vec2(0.0, 1.0));
+    float d = value_hash(i + vec2(1.0, 1.0));
+    return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
+}
