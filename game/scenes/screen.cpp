@@ -31,4 +31,24 @@ bool Screen::is_cancel_press(const engine::InputEvent& event) {
     return engine::is_action_pressed_event(event, engine::Action::CANCEL, /*allow_echo=*/false);
 }
 
+void Screen::take_loaded_node(const engine::Ticket& ticket, std::unique_ptr<engine::Node>& node,
+                              bool& failed) {
+    if (node || failed) return;
+    engine::BackgroundLoader& loader = engine::background_loader();
+    switch (loader.status(ticket)) {
+        case engine::LoadStatus::IN_PROGRESS:
+            return;
+        case engine::LoadStatus::LOADED: {
+            std::any result = loader.take(ticket);
+            node = engine::unbox_unique<engine::Node>(result);
+            if (!node) failed = true;
+            return;
+        }
+        case engine::LoadStatus::FAILED:
+            loader.forget(ticket);
+            failed = true;
+            return;
+    }
+}
+
 }  // namespace game

@@ -268,6 +268,21 @@ void style_slider(engine::HSlider& slider) {
 
 // ---- PlaqueButton ----
 
+PlaqueButton* add_plaque(engine::Node& column, const std::string& caption,
+                         std::vector<PlaqueButton*>& buttons) {
+    auto* b = column.emplace_child<PlaqueButton>(caption);
+    b->set_name(caption);
+    b->set_h_size_flags(engine::SizeFlags::SHRINK_CENTER);
+    buttons.push_back(b);
+    return b;
+}
+
+PlaqueButton* find_plaque(const std::vector<PlaqueButton*>& buttons, const std::string& caption) {
+    for (PlaqueButton* b : buttons)
+        if (b->label() == caption) return b;
+    return nullptr;
+}
+
 PlaqueButton::PlaqueButton(std::string text_) : engine::Button("", "PlaqueButton"), _label(std::move(text_)) {
     set_all_button_styles(*this, std::make_shared<engine::StyleBoxEmpty>());
     set_custom_minimum_size({320, 52});

@@ -15,6 +15,7 @@
 // the default font at 16 px.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/gfx/texture.h"
 #include "engine/math/color.h"
@@ -84,6 +85,12 @@ protected:
 private:
     std::string _label;
 };
+
+// A column of plaque buttons (a menu's or an overlay's top page): each added centred, named after
+// its caption and listed in `buttons`; found again by its caption (null when none has it).
+PlaqueButton* add_plaque(engine::Node& column, const std::string& caption,
+                         std::vector<PlaqueButton*>& buttons);
+PlaqueButton* find_plaque(const std::vector<PlaqueButton*>& buttons, const std::string& caption);
 
 // A small bronze push button that never takes focus; subclasses draw the mark.
 class MarkButton : public engine::Button {

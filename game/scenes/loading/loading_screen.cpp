@@ -63,22 +63,7 @@ void LoadingScreen::_ready() {
 }
 
 void LoadingScreen::_poll_load() {
-    if (_sign_in || _load_failed) return;
-    engine::BackgroundLoader& loader = engine::background_loader();
-    switch (loader.status(_ticket)) {
-        case engine::LoadStatus::IN_PROGRESS:
-            return;
-        case engine::LoadStatus::LOADED: {
-            std::any result = loader.take(_ticket);
-            _sign_in = engine::unbox_unique<engine::Node>(result);
-            if (!_sign_in) _load_failed = true;
-            return;
-        }
-        case engine::LoadStatus::FAILED:
-            loader.forget(_ticket);
-            _load_failed = true;
-            return;
-    }
+    take_loaded_node(_ticket, _sign_in, _load_failed);
 }
 
 void LoadingScreen::_process(double delta) {

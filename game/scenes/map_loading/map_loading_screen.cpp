@@ -127,22 +127,7 @@ void MapLoadingScreen::_on_reply(int code, const engine::json::Json& data, int a
 }
 
 void MapLoadingScreen::_poll_load() {
-    if (_play || _load_failed) return;
-    engine::BackgroundLoader& loader = engine::background_loader();
-    switch (loader.status(_ticket)) {
-        case engine::LoadStatus::IN_PROGRESS:
-            return;
-        case engine::LoadStatus::LOADED: {
-            std::any result = loader.take(_ticket);
-            _play = engine::unbox_unique<engine::Node>(result);
-            if (!_play) _load_failed = true;
-            return;
-        }
-        case engine::LoadStatus::FAILED:
-            loader.forget(_ticket);
-            _load_failed = true;
-            return;
-    }
+    take_loaded_node(_ticket, _play, _load_failed);
 }
 
 void MapLoadingScreen::_give_up() {

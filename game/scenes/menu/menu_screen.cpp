@@ -87,17 +87,11 @@ MenuScreen::MenuScreen() : Screen("Menu") {
 }
 
 Widgets::PlaqueButton* MenuScreen::_add_button(const std::string& caption) {
-    auto* b = _top->emplace_child<Widgets::PlaqueButton>(caption);
-    b->set_name(caption);
-    b->set_h_size_flags(engine::SizeFlags::SHRINK_CENTER);
-    _buttons.push_back(b);
-    return b;
+    return Widgets::add_plaque(*_top, caption, _buttons);
 }
 
 Widgets::PlaqueButton* MenuScreen::button(const std::string& caption) const {
-    for (Widgets::PlaqueButton* b : _buttons)
-        if (b->label() == caption) return b;
-    return nullptr;
+    return Widgets::find_plaque(_buttons, caption);
 }
 
 void MenuScreen::_ready() {
