@@ -82,6 +82,8 @@ void main() {
     float slope = 1.0 - n.y;
     float rock_noise = ground_fbm(vec2(xz.x + xz.y, y * 1.3) * 0.6);
     float rock_amount = smoothstep(0.22, 0.4, slope + (rock_noise - 0.5) * 0.2) * smoothstep(-1.5, 0.4, y);
+    // Up on the cliff nothing is sand: what the grass leaves bare is rock.
+    rock_amount = max(rock_amount, smoothstep(1.2, 2.6, y + (rock_noise - 0.5) * 1.2));
     float bands = sin(y * 2.7 + rock_noise * 5.0) * 0.5 + 0.5;
     vec3 rock = mix(rock_dark, rock_light, 0.25 + 0.6 * bands * rock_noise + 0.15 * grain);
     albedo = mix(albedo, rock, rock_amount);
@@ -91,7 +93,7 @@ void main() {
     // Grass on the cliff top where it is level enough.
     float tufts = ground_fbm(xz * 0.45 + 3.0);
     float grass_amount = smoothstep(top_height - 0.5, top_height + 0.8, y + (tufts - 0.5) * 1.5) *
-                         smoothstep(0.12, 0.04, slope);
+                         smoothstep(0.2, 0.07, slope + (tufts - 0.5) * 0.1);
     vec3 turf = grass * (0.75 + 0.45 * tufts + 0.1 * (grain - 0.5));
     albedo = mix(albedo, turf, grass_amount);
     roughness = mix(roughness, 0.95, grass_amount);

@@ -25,6 +25,7 @@ precision highp float;
 uniform vec3 shallow;
 uniform vec3 deep;
 uniform vec3 foam;
+uniform float time;
 
 in vec3 v_world_position;
 in float v_depth;
@@ -41,7 +42,7 @@ void main() {
     vec2 drift = vec2(time * 0.23, time * 0.17);
     float a = value_noise(xz * 0.9 + drift);
     float b = value_noise(xz * 1.7 - drift * 1.3);
-    vec2 tilt = (vec2(a, b) - 0.5) * 0.22;
+    vec2 tilt = (vec2(a, b) - 0.5) * 0.12;
     vec3 n = normalize(vec3(tilt.x, 1.0, tilt.y));
 
     vec3 albedo = mix(shallow, deep, smoothstep(0.0, 0.85, depth));
@@ -58,6 +59,7 @@ void main() {
     albedo = mix(albedo, foam, froth);
     alpha = mix(alpha, 0.96, froth);
 
-    vec3 color = scene_shade(albedo, n, v_world_position, 0.0, mix(0.12, 0.8, froth), mix(0.9, 0.3, froth));
+    // Rough enough that the sun leaves a broad sheen rather than blinding glints.
+    vec3 color = scene_shade(albedo, n, v_world_position, 0.0, mix(0.5, 0.85, froth), mix(0.22, 0.2, froth));
     frag_color = vec4(scene_fog(color, v_world_position), alpha);
 }
