@@ -40,8 +40,8 @@ TEST(TerrainGrid, SamplesEveryVertexAndClampsToTheRim) {
         float h;
     };
     const Case cases[] = {
-        {{0, 0}, 0.0f},    {{1, 0}, 0.25f},  {{0, 1}, 1.0f},   {{2, 2}, 5.5f},  {{-2, -2}, -2.5f},
-        {{6, 8}, 9.5f},    {{-9, 0}, -0.5f},  {{40, 3}, 4.5f},  {{3, -7}, -1.25f}, {{99, 99}, 9.5f},
+        {{0, 0}, 0.0f}, {{1, 0}, 0.25f},  {{0, 1}, 1.0f},  {{2, 2}, 5.5f},    {{-2, -2}, -2.5f},
+        {{6, 8}, 9.5f}, {{-9, 0}, -0.5f}, {{40, 3}, 4.5f}, {{3, -7}, -1.25f}, {{99, 99}, 9.5f},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(grid.h(c.g), c.h) << c.g.x << ", " << c.g.y;
@@ -79,8 +79,8 @@ TEST(TerrainGrid, GroundYTakesTheNearestVertexHalvesAwayFromZero) {
     };
     // One grid step is 1.2 units; 0.6 is half a step.
     const Case cases[] = {
-        {0.0f, 0.0f, {0, 0}},     {0.59f, 0.0f, {0, 0}},   {0.6f, 0.0f, {1, 0}},   {-0.6f, 0.0f, {-1, 0}},
-        {-0.59f, 0.0f, {0, 0}},   {1.85f, -1.85f, {2, -2}},  {2.39f, 2.41f, {2, 2}}, {-3.0f, 1.79f, {-3, 1}},
+        {0.0f, 0.0f, {0, 0}},   {0.59f, 0.0f, {0, 0}},    {0.6f, 0.0f, {1, 0}},   {-0.6f, 0.0f, {-1, 0}},
+        {-0.59f, 0.0f, {0, 0}}, {1.85f, -1.85f, {2, -2}}, {2.39f, 2.41f, {2, 2}}, {-3.0f, 1.79f, {-3, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.z);
@@ -151,7 +151,8 @@ TEST(TerrainGrid, RiseClimbsSteepThenFlattens) {
     // The terracing wobble moves it, scaled by the amplitude and the sample.
     const double flat = TerrainGrid::rise(0.2, 9.0, 0.9, 0.0, 0.04, 0.0);
     const double t = 1.0 - std::pow(1.0 - 0.2 / 0.9, 1.6);
-    EXPECT_NEAR(TerrainGrid::rise(0.2, 9.0, 0.9, 0.0, 0.04, 0.5) - flat, 9.0 * std::sin(3.0 * PI * t) * 0.02, 1e-12);
+    EXPECT_NEAR(TerrainGrid::rise(0.2, 9.0, 0.9, 0.0, 0.04, 0.5) - flat, 9.0 * std::sin(3.0 * PI * t) * 0.02,
+                1e-12);
 }
 
 TEST(TerrainGrid, CellChunksFloor) {
