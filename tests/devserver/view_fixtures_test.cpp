@@ -1,4 +1,4 @@
-// The stone views' saved replies are the builder's own: a builder change that moves them shows
+// The views' saved replies are the builder's own: a builder change that moves them shows
 // here first (rewrite them with HOLLOWQUINCE_WRITE_FIXTURES=1, then review the views' goldens).
 #include "support/view_fixtures.h"
 
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "game/dungeon/dungeon_map.h"
 #include "tools/devserver/map_builder.h"
@@ -21,10 +22,14 @@ bool rewriting() {
 }
 
 TEST(ViewFixtures, AreTheBuildersReplies) {
-    for (const test_support::ViewFixture& f : test_support::VIEW_FIXTURES) {
+    std::vector<test_support::ViewFixture> all(test_support::VIEW_FIXTURES.begin(),
+                                               test_support::VIEW_FIXTURES.end());
+    all.insert(all.end(), test_support::BEACH_FIXTURES.begin(), test_support::BEACH_FIXTURES.end());
+    for (const test_support::ViewFixture& f : all) {
         SCOPED_TRACE(f.name());
-        const std::optional<Json> built =
-            devserver::build_map(f.map_id, f.seed, "fixture", devserver::MapSize{f.side, f.side});
+        std::optional<devserver::MapSize> size;
+        if (f.side) size = devserver::MapSize{f.side, f.side};
+        const std::optional<Json> built = devserver::build_map(f.map_id, f.seed, "fixture", size);
         ASSERT_TRUE(built.has_value());
         if (rewriting()) {
             std::ofstream out(f.path(), std::ios::binary | std::ios::trunc);
@@ -35,8 +40,10 @@ TEST(ViewFixtures, AreTheBuildersReplies) {
         EXPECT_EQ(saved, *built) << "rewrite with HOLLOWQUINCE_WRITE_FIXTURES=1";
         game::DungeonMap map;
         EXPECT_TRUE(map.load_built(saved));
-        EXPECT_EQ(map.cols(), f.side);
-        EXPECT_EQ(map.rows(), f.side);
+        if (f.side) {
+            EXPECT_EQ(map.cols(), f.side);
+            EXPECT_EQ(map.rows(), f.side);
+        }
     }
 }
 

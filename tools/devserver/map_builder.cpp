@@ -326,7 +326,9 @@ void lay_rooms(const Style& style, MapRng& rng, Built& out, std::optional<MapSiz
 }
 
 // The sandy strip: floor where the beach's fields say land and not rock, with rooms along it.
-void lay_beach(const Style& style, MapRng& rng, Built& out) {
+// An asked size sets the grid: the beach runs the length of its long side less the rim, and
+// extra width across goes a third each to the sand, the cliffs and the sea.
+void lay_beach(const Style& style, MapRng& rng, Built& out, std::optional<MapSize> size) {
     BeachLayout::Shape s;
     s.along_x = style.id == "starter_beach" || rng.randi_range(0, 1) == 1;
     s.length = static_cast<double>(rng.randi_range(46, 60));
@@ -340,10 +342,20 @@ void lay_beach(const Style& style, MapRng& rng, Built& out) {
     s.wobble = rng.randf_range(0.3, 0.8);
     s.wobble_freq = rng.randf_range(0.25, 0.45);
     s.wobble_phase = rng.randf_range(0.0, TAU);
-    const double reach = s.bend + s.wobble + s.half + s.breathe;  // how far the sand strays from the centre
-    s.center = 3.0 + reach;                                       // cliffs at least 3 cells deep
-    const int across = static_cast<int>(std::ceil(s.center + reach + 7.0));  // and 7 cells of sea
-    const int along = static_cast<int>(s.length) + 2;
+    double reach = s.bend + s.wobble + s.half + s.breathe;  // how far the sand strays from the centre
+    s.center = 3.0 + reach;                                 // cliffs at least 3 cells deep
+    int across = static_cast<int>(std::ceil(s.center + reach + 7.0));  // and 7 cells of sea
+    int along = static_cast<int>(s.length) + 2;
+    if (size) {
+        along = s.along_x ? size->cols : size->rows;
+        const int asked = s.along_x ? size->rows : size->cols;
+        s.length = static_cast<double>(along - 2);
+        const double slack = asked - (10.0 + 2.0 * reach);
+        s.half = std::max(2.0, s.half + slack / 6.0);
+        reach = s.bend + s.wobble + s.half + s.breathe;
+        s.center = 3.0 + reach + std::max(slack, 0.0) / 3.0;
+        across = asked;
+    }
     out.grid = s.along_x ? Grid(along, across) : Grid(across, along);
 
     Grid& g = out.grid;
@@ -927,7 +939,7 @@ std::optional<Json> build_map(std::string_view map_id, uint32_t seed, std::strin
             lay_rooms(*style, rng, out, clamped(size));
             break;
         case Layout::BEACH:
-            lay_beach(*style, rng, out);
+            lay_beach(*style, rng, out, style->fixed_seed ? std::nullopt : clamped(size));
             break;
         case Layout::SWAMP:
             lay_swamp(rng, out);

@@ -18,8 +18,8 @@ namespace devserver {
 const std::vector<std::string>& buildable_maps();
 bool can_build(std::string_view map_id);
 
-// A grid size asked for in place of the map's own, for rooms maps (tests and benchmarks build
-// fixed sizes); each side is held to MIN_SIDE..MAX_SIDE.
+// A grid size asked for in place of the map's own, for rooms maps and beaches (tests and
+// benchmarks build fixed sizes); each side is held to MIN_SIDE..MAX_SIDE.
 struct MapSize {
     static constexpr int MIN_SIDE = 24;
     static constexpr int MAX_SIDE = 256;
@@ -31,7 +31,8 @@ struct MapSize {
 // row by row), `rooms`, `combat`, `enemies`, `clutter`, `features`, `view_seed`, and on combat
 // maps `run` {`run_id`, `ground`: []}. The permanent maps ("town", "starter_beach") have a fixed
 // layout: they ignore `seed` and report the seed they are always built from. Nullopt for an id
-// that names no map. `size` applies to the maps laid out as rooms; the others keep theirs.
+// that names no map. `size` applies to the maps laid out as rooms and to the beaches (the
+// starter beach keeps its fixed layout); the others keep theirs.
 //
 // The prison's features are its cells ("prison_cell": `cell` the doorway, `side` the step from
 // the cell's back toward its doorway, `rect` the interior); the temple's the building

@@ -1,4 +1,4 @@
-// The stone views' golden digests: each saved reply built by its map's own view and palette
+// The views' golden digests: each saved reply built by its map's own view and palette
 // gives the digest kept here, twice over from separately decoded maps, and no number in what it
 // built is NaN or infinite. The same test runs in the release build (the view_digest_tests
 // target, label "digest"), so an optimisation that changes a single rounded number shows.
@@ -38,6 +38,14 @@ const Golden GOLDENS[] = {
     {"cube_open_32", "52891215b11bb662"}, {"cube_open_64", "9d3d845830e4adbd"},
     {"prison_32", "1d3e5fa2b9f01b24"},    {"prison_64", "89c36f2a13e0ada2"},
     {"temple_32", "0e4fab382d96a5ac"},    {"temple_64", "99ec4db7154e4fac"},
+};
+
+// The beaches' saved replies, built by the beach view.
+const Golden BEACH_GOLDENS[] = {
+    {"beach_32", "085772452658ce79"},
+    {"beach_64", "de68a41a4b1c40f2"},
+    {"beach_128", "e2f4671788fe2063"},
+    {"starter_beach", "b124c78c5eba9a61"},
 };
 
 struct BuiltView {
@@ -111,13 +119,12 @@ protected:
     }
 };
 
-TEST_F(ViewDigests, EachSavedReplyGivesItsGoldenDigest) {
+void expect_goldens(const test_support::ViewFixture* fixtures, const Golden* goldens, size_t count) {
     const char* dir = std::getenv("HOLLOWQUINCE_DIGEST_DIR");
-    ASSERT_EQ(std::size(GOLDENS), test_support::VIEW_FIXTURES.size());
-    for (size_t i = 0; i < test_support::VIEW_FIXTURES.size(); ++i) {
-        const test_support::ViewFixture& f = test_support::VIEW_FIXTURES[i];
+    for (size_t i = 0; i < count; ++i) {
+        const test_support::ViewFixture& f = fixtures[i];
         SCOPED_TRACE(f.name());
-        ASSERT_EQ(GOLDENS[i].fixture, f.name());
+        ASSERT_EQ(goldens[i].fixture, f.name());
         engine::LogCapture log;
         const auto first = build(f);
         const auto second = build(f);
@@ -126,8 +133,8 @@ TEST_F(ViewDigests, EachSavedReplyGivesItsGoldenDigest) {
         // Two clients given the same reply build the same scene.
         EXPECT_EQ(a.hash, b.hash);
         EXPECT_EQ(a.text, b.text);
-        EXPECT_EQ(a.hex(), GOLDENS[i].digest) << "new digest of " << f.name() << ": " << a.hex();
-        if (a.hex() != GOLDENS[i].digest && dir && *dir) {
+        EXPECT_EQ(a.hex(), goldens[i].digest) << "new digest of " << f.name() << ": " << a.hex();
+        if (a.hex() != goldens[i].digest && dir && *dir) {
             std::ofstream(std::string(dir) + "/" + f.name() + ".digest.txt") << a.text;
         }
         // Nothing of the build went wrong on the way.
@@ -136,6 +143,16 @@ TEST_F(ViewDigests, EachSavedReplyGivesItsGoldenDigest) {
         EXPECT_EQ(a.text.find("nan"), std::string::npos);
         expect_finite(*first->view, f.name());
     }
+}
+
+TEST_F(ViewDigests, EachSavedReplyGivesItsGoldenDigest) {
+    ASSERT_EQ(std::size(GOLDENS), test_support::VIEW_FIXTURES.size());
+    expect_goldens(test_support::VIEW_FIXTURES.data(), GOLDENS, std::size(GOLDENS));
+}
+
+TEST_F(ViewDigests, EachSavedBeachGivesItsGoldenDigest) {
+    ASSERT_EQ(std::size(BEACH_GOLDENS), test_support::BEACH_FIXTURES.size());
+    expect_goldens(test_support::BEACH_FIXTURES.data(), BEACH_GOLDENS, std::size(BEACH_GOLDENS));
 }
 
 }  // namespace
