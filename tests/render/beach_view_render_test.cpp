@@ -131,8 +131,6 @@ TEST_P(BeachViewRender, FromTheGamesCamera) {
     const glm::dvec2 puv =
         BeachLayout::to_uv(beach, {spawn.x / DungeonMap::TILE, spawn.z / DungeonMap::TILE});
     const double u = puv.x;
-    const double mid = BeachLayout::middle(beach, u);
-    const double half = BeachLayout::half_width(beach, u);
     // Dry sand a cell landward of the player: warm, lit.
     const Color sand = at(img, world_of(u + 1.0, puv.y - 1.0));
     EXPECT_GT(sand.r, sand.b + 0.1f) << "sand " << sand.r << " " << sand.g << " " << sand.b;
