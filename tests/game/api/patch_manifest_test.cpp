@@ -208,6 +208,13 @@ TEST(PatchManifest, TextThatIsNoManifest) {
     for (const std::string& text : texts) {
         EXPECT_FALSE(game::Patch::parse_manifest(text, "Linux").has_value()) << text;
     }
+    // Nesting as deep as the reply cap allows is parsed and freed without trouble.
+    const std::string deep = std::string(32000, '[') + std::string(32000, ']');
+    EXPECT_FALSE(game::Patch::parse_manifest(deep, "Linux").has_value());
+    const auto with_notes =
+        game::Patch::parse_manifest(R"({"version": "1", "platforms": {}, "notes": )" + deep + "}", "Linux");
+    ASSERT_TRUE(with_notes.has_value());
+    EXPECT_FALSE(with_notes->platform.has_value());
 }
 
 TEST(PatchManifest, EachSystemWantsItsOwnBuildAndOnlySomeInstallIt) {
