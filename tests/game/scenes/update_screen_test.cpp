@@ -108,7 +108,8 @@ TEST_F(Update, TheProgressBarIsTheKitsIronAndGold) {
     EXPECT_FALSE(bar->show_percentage());
     EXPECT_EQ(bar->min_value(), 0.0);
     EXPECT_EQ(bar->max_value(), 1.0);
-    EXPECT_EQ(bar->combined_minimum_size(), (engine::Vec2{UpdateScreen::BAR_WIDTH, UpdateScreen::BAR_HEIGHT}));
+    EXPECT_EQ(bar->combined_minimum_size(),
+              (engine::Vec2{UpdateScreen::BAR_WIDTH, UpdateScreen::BAR_HEIGHT}));
 }
 
 }  // namespace
