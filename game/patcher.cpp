@@ -1,5 +1,6 @@
 #include "game/patcher.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <variant>
@@ -21,6 +22,9 @@ constexpr const char* KEY_FILE = "file";
 constexpr const char* KEY_BASE_VERSION = "base_version";
 constexpr const char* KEY_BASE_FINGERPRINT = "base_fingerprint";
 constexpr const char* KEY_BOOT_PENDING = "boot_pending";
+constexpr const char* KEY_SHA256 = "sha256";
+// The refused list is a few lines; anything longer is not ours.
+constexpr uint64_t MAX_REFUSED_FILE_BYTES = 16 * 1024;
 
 const std::string SECTION_NAME(Patcher::SECTION);
 
@@ -35,6 +39,19 @@ bool is_armed(const engine::ConfigFile& record) {
     if (!value) return false;
     const bool* flag = std::get_if<bool>(&*value);
     return !flag || *flag;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool is_digest(const std::string& text) {
+    if (text.size() != 64) return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
 }
 
 // The same file however each path spells it (links and ".." resolved by the file system).
@@ -52,6 +69,51 @@ std::string Patcher::packs_dir() {
 
 std::string Patcher::record_path() {
     return engine::files::user_path(RECORD);
+}
+
+std::string Patcher::refused_path() {
+    return engine::files::user_path(REFUSED_FILE);
+}
+
+std::vector<std::string> Patcher::refused_digests() {
+    const std::string path = refused_path();
+    std::vector<std::string> digests;
+    const auto length = engine::files::length(path);
+    if (!length || *length > MAX_REFUSED_FILE_BYTES) return digests;
+    const auto text = engine::files::read_text(path);
+    if (!text) return digests;
+    size_t start = 0;
+    while (start < text->size()) {
+        size_t end = text->find('\n', start);
+        if (end == std::string::npos) end = text->size();
+        std::string line = lower(text->substr(start, end - start));
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (is_digest(line)) digests.push_back(std::move(line));
+        start = end + 1;
+    }
+    return digests;
+}
+
+bool Patcher::refused(const std::string& sha256) const {
+    const std::string digest = lower(sha256);
+    if (!is_digest(digest)) return false;
+    const std::vector<std::string> digests = refused_digests();
+    return std::find(digests.begin(), digests.end(), digest) != digests.end();
+}
+
+void Patcher::_refuse(const engine::ConfigFile& record) const {
+    const std::string digest = lower(record.get_string(SECTION_NAME, KEY_SHA256, ""));
+    if (!is_digest(digest)) return;
+    std::vector<std::string> digests = refused_digests();
+    if (std::find(digests.begin(), digests.end(), digest) != digests.end()) return;
+    digests.push_back(digest);
+    if (digests.size() > MAX_REFUSED) digests.erase(digests.begin(), digests.end() - MAX_REFUSED);
+    std::string text;
+    for (const std::string& d : digests) text += d + "\n";
+    if (!engine::files::write_text_atomic(refused_path(), text)) {
+        engine::log::warn(
+            engine::strformat("Patcher: could not remember the dropped pack %s", digest.c_str()));
+    }
 }
 
 bool Patcher::lies_inside(const std::string& dir, const std::string& path) {
@@ -122,6 +184,8 @@ void Patcher::start() {
     engine::ConfigFile record;
     if (!record.load(record_path())) return;
     if (!_test_record(record)) {
+        // Armed: the last start with this pack never got through the splash.
+        if (is_armed(record)) _refuse(record);
         discard();
         return;
     }
@@ -133,6 +197,7 @@ void Patcher::start() {
     const std::string file = record.get_string(SECTION_NAME, KEY_FILE, "");
     if (!engine::resources::mount_pack(file)) {
         engine::log::warn(engine::strformat("Patcher: could not mount %s", file.c_str()));
+        _refuse(record);
         discard();
         return;
     }
@@ -141,6 +206,7 @@ void Patcher::start() {
     if (pack_version != version) {
         engine::log::warn(engine::strformat("Patcher: %s holds version '%s', not '%s'; dropped", file.c_str(),
                                             pack_version.c_str(), version.c_str()));
+        _refuse(record);
         if (!engine::resources::unmount_pack(file)) {
             // Still in the search path: keep its file, drop only the record.
             _mounted_path = file;
@@ -154,7 +220,7 @@ void Patcher::start() {
     _delete_packs(file);
 }
 
-bool Patcher::install(const std::string& version, const std::string& path) {
+bool Patcher::install(const std::string& version, const std::string& path, const std::string& sha256) {
     if (!supported() || version.empty()) return false;
     if (!lies_inside(packs_dir(), path)) return false;
     engine::ConfigFile record;
@@ -162,6 +228,7 @@ bool Patcher::install(const std::string& version, const std::string& path) {
     record.set_string(SECTION_NAME, KEY_FILE, path);
     record.set_string(SECTION_NAME, KEY_BASE_VERSION, base_version);
     record.set_string(SECTION_NAME, KEY_BASE_FINGERPRINT, base_fingerprint);
+    if (!sha256.empty()) record.set_string(SECTION_NAME, KEY_SHA256, lower(sha256));
     record.set_bool(SECTION_NAME, KEY_BOOT_PENDING, false);
     if (!_save_record(record)) return false;
     _delete_packs(path);

@@ -6,10 +6,15 @@
 // that pack never got that far) drops the record and every pack and runs on the packaged
 // resources alone.
 //
+// A pack the guard drops (and one that fails to mount or names another version) is remembered
+// by its digest in a small file beside the record, so that it is never offered again: a bad
+// release cannot make the client download and restart on it without end.
+//
 // Pack paths are trusted only inside the "patches" folder of the user data folder, compared
 // component by component after symlinks are resolved.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/io/config_file.h"
 
@@ -22,6 +27,9 @@ public:
     static constexpr std::string_view SECTION = "patch";
     static constexpr std::string_view BASE_VERSION_FILE = "version.txt";
     static constexpr std::string_view BASE_FINGERPRINT_FILE = "patch_base.txt";
+    // The digests of packs a start dropped, one per line, the newest last.
+    static constexpr std::string_view REFUSED_FILE = "patch_refused.txt";
+    static constexpr size_t MAX_REFUSED = 32;
 
     virtual ~Patcher() = default;
 
@@ -35,13 +43,17 @@ public:
     void start();
     // Not the web build, and both base values known.
     bool supported() const;
-    // Records a downloaded pack for the next start. False without support, for a path outside
-    // the packs folder, or when the record cannot be saved.
-    bool install(const std::string& version, const std::string& path);
+    // Records a downloaded pack, with its SHA-256 digest, for the next start. False without
+    // support, for a path outside the packs folder, or when the record cannot be saved.
+    bool install(const std::string& version, const std::string& path, const std::string& sha256 = "");
     // Marks this start as good: only when a pack was mounted and the record is armed.
     void clear_boot_pending();
     // Deletes the record and every pack but the one mounted at this start.
     void discard();
+    // Whether a start dropped the pack with this digest (either case).
+    bool refused(const std::string& sha256) const;
+    // The refused digests, lower case, oldest first.
+    static std::vector<std::string> refused_digests();
 
     // The mounted pack's file; empty when none.
     const std::string& mounted_path() const { return _mounted_path; }
@@ -49,6 +61,7 @@ public:
     // The packs folder in the user data folder.
     static std::string packs_dir();
     static std::string record_path();
+    static std::string refused_path();
     // True when `path` names something strictly inside `dir`: both made absolute and canonical
     // (symlinks resolved as far as they exist), then compared component by component, so
     // "patches_old/x" is not inside "patches" and "patches/../patch.cfg" is not either.
@@ -61,6 +74,8 @@ protected:
 private:
     void _delete_packs(const std::string& keep) const;
     bool _test_record(const engine::ConfigFile& record) const;
+    // Remembers the record's pack as one never to be offered again.
+    void _refuse(const engine::ConfigFile& record) const;
 
     std::string _mounted_path;
 };

@@ -122,6 +122,37 @@ bool Resources::unmount_pack(const std::string& path) {
     return true;
 }
 
+std::optional<std::string> Resources::read_from_pack(const std::string& pack_path, const std::string& path,
+                                                     size_t max_bytes) const {
+    // A mount point no resource path uses: the trial shadows nothing while it is mounted.
+    static constexpr const char* TRIAL_POINT = "/__pack_trial__";
+    const auto normalized = normalize(path);
+    std::lock_guard lock(_mutex);
+    if (!_ready || !normalized || pack_path.empty()) return std::nullopt;
+    if (std::find(_packs.begin(), _packs.end(), pack_path) != _packs.end()) return std::nullopt;
+    if (!PHYSFS_mount(pack_path.c_str(), TRIAL_POINT, 1)) {
+        log::warn(strformat("resources: cannot mount %s for a trial: %s", pack_path.c_str(), last_error()));
+        return std::nullopt;
+    }
+    std::optional<std::string> content;
+    const std::string inside = std::string(TRIAL_POINT) + "/" + *normalized;
+    PHYSFS_Stat stat;
+    if (PHYSFS_stat(inside.c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_REGULAR &&
+        stat.filesize >= 0 && static_cast<uint64_t>(stat.filesize) <= max_bytes) {
+        if (PHYSFS_File* file = PHYSFS_openRead(inside.c_str())) {
+            std::string bytes(static_cast<size_t>(stat.filesize), '\0');
+            const PHYSFS_sint64 n = bytes.empty() ? 0 : PHYSFS_readBytes(file, bytes.data(), bytes.size());
+            if (n == stat.filesize) content = std::move(bytes);
+            PHYSFS_close(file);
+        }
+    }
+    if (!PHYSFS_unmount(pack_path.c_str())) {
+        log::warn(
+            strformat("resources: cannot unmount the trial of %s: %s", pack_path.c_str(), last_error()));
+    }
+    return content;
+}
+
 bool Resources::exists(const std::string& path) const {
     const auto normalized = normalize(path);
     std::lock_guard lock(_mutex);
@@ -184,6 +215,10 @@ bool mount_pack(const std::string& path) {
 }
 bool unmount_pack(const std::string& path) {
     return current().unmount_pack(path);
+}
+std::optional<std::string> read_from_pack(const std::string& pack_path, const std::string& path,
+                                          size_t max_bytes) {
+    return current().read_from_pack(pack_path, path, max_bytes);
 }
 bool exists(const std::string& path) {
     return current().exists(path);

@@ -29,6 +29,11 @@ public:
     // Mounts a zip (or folder) over everything mounted before it.
     bool mount_pack(const std::string& path);
     bool unmount_pack(const std::string& path);
+    // Mounts the pack at `pack_path` for a trial, where no other read can see it, reads the
+    // file `path` in it (at most `max_bytes`), and unmounts it again. Nothing when the pack
+    // does not mount, or the file is missing or larger.
+    std::optional<std::string> read_from_pack(const std::string& pack_path, const std::string& path,
+                                              size_t max_bytes) const;
 
     bool exists(const std::string& path) const;
     std::optional<std::string> read_bytes(const std::string& path) const;
@@ -52,6 +57,8 @@ void shutdown();
 bool is_ready();
 bool mount_pack(const std::string& path);
 bool unmount_pack(const std::string& path);
+std::optional<std::string> read_from_pack(const std::string& pack_path, const std::string& path,
+                                          size_t max_bytes);
 
 bool exists(const std::string& path);
 std::optional<std::string> read_bytes(const std::string& path);

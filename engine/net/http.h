@@ -29,6 +29,8 @@ struct HttpRequestSpec {
     std::string body;
     double timeout_sec = 10.0;  // <= 0: no timeout
     size_t max_body_bytes = 16u * 1024u * 1024u;
+    // Off for peers that are to learn nothing about the program (the release store).
+    bool user_agent = true;
 };
 
 using HttpDone = std::function<void(const HttpResponse&)>;

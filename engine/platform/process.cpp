@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/log.h"
 
 extern char** environ;
 
@@ -109,6 +113,51 @@ std::optional<CommandOutput> run_command(const std::string& program, const std::
     close_fd(read_end);
     result.exit_status = reap(pid, timed_out ? Clock::now() : deadline);
     return result;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+
+std::optional<RestartRequest>& pending_restart() {
+    static std::optional<RestartRequest> request;
+    return request;
+}
+
+}  // namespace
+
+void restart_on_quit(std::string program, std::vector<std::string> args) {
+    pending_restart() = RestartRequest{std::move(program), std::move(args)};
+}
+
+std::optional<RestartRequest> restart_request() {
+    return pending_restart();
+}
+
+void clear_restart_request() {
+    pending_restart().reset();
+}
+
+int run_restart_request(int exit_code) {
+    const std::optional<RestartRequest> request = pending_restart();
+    if (!request) return exit_code;
+    pending_restart().reset();
+    std::vector<std::string> owned;
+    owned.reserve(request->args.size() + 1);
+    owned.push_back(request->program);
+    for (const std::string& a : request->args) owned.push_back(a);
+    std::vector<char*> argv;
+    for (std::string& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // What this process printed must not be lost with its buffers.
+    std::fflush(nullptr);
+    ::execv(request->program.c_str(), argv.data());
+    const int error = errno;
+    log::error(
+        strformat("process: could not restart as %s: %s", request->program.c_str(), std::strerror(error)));
+    return exit_code;
 }
 
 }  // namespace engine

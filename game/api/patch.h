@@ -22,6 +22,10 @@ inline constexpr std::string_view REPLACED_SUFFIX = ".old";
 inline constexpr double MANIFEST_TIMEOUT_SEC = 10.0;
 inline constexpr size_t MANIFEST_MAX_BYTES = 65536;
 inline constexpr double PROGRESS_SEC = 0.1;
+// The release store's base URL as built (the HOLLOWQUINCE_RELEASES_URL setting); an argument
+// "--releases-url=URL" takes its place for a run.
+extern const char* const RELEASES_URL;
+inline constexpr std::string_view RELEASES_URL_ARG = "--releases-url=";
 
 // The update choice handed to the update screen; empty (no kind) when nothing usable was found.
 struct patch_entry {
@@ -41,6 +45,9 @@ using FetchDone = std::function<void(const patch_entry&)>;
 using Progress = std::function<void(double)>;
 using DownloadDone = std::function<void(bool)>;
 
+// The release store's base URL for this run, without a trailing slash.
+std::string releases_url();
+
 // Asks the release store for the manifest of `version` and answers with the usable entry, or an
 // empty one. Without support or for an unsafe version, `done({})` runs before this returns.
 void fetch(engine::Node* owner, const std::string& version, FetchDone done);
@@ -49,8 +56,8 @@ void fetch(engine::Node* owner, const std::string& version, FetchDone done);
 void download(engine::Node* owner, const patch_entry& entry, Progress progress, DownloadDone done);
 // Whether this platform installs whole builds over itself (Windows and Linux).
 bool can_install_build();
-// Ends the program so that it starts again: on the new pack when `target` is empty, else by
-// starting `target`.
+// Ends the program so that it starts again once it has quit, with this run's arguments: the
+// same executable (on the new pack) when `target` is empty or cannot run, else `target`.
 void restart(engine::SceneTree* tree, const std::string& target);
 // Deletes the running executable's ".old" copy where whole builds are installed.
 void remove_replaced();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,10 +11,7 @@
 
 #include "engine/io/files.h"
 #include "engine/io/json.h"
-
-#ifndef HOLLOWQUINCE_CMAKE_BIN
-#define HOLLOWQUINCE_CMAKE_BIN "cmake"
-#endif
+#include "support/zip_pack.h"
 
 namespace test_support {
 
@@ -38,21 +34,13 @@ inline std::string file_bytes(const std::string& path) {
     return engine::files::read_text(path).value_or("");
 }
 
-// A zip at `dir`/`name` holding `files` (path inside, content); returns its bytes.
+#ifdef HOLLOWQUINCE_CMAKE_BIN
+// A pack: a zip at `dir`/`name` holding `files` (path inside, content); returns its bytes.
 inline std::string make_pack(const std::string& dir, const std::string& name,
                              const std::vector<std::pair<std::string, std::string>>& files) {
-    const std::string src = dir + "/packsrc-" + name;
-    std::string listed;
-    for (const auto& [path, content] : files) {
-        EXPECT_TRUE(engine::files::write_text_atomic(src + "/" + path, content));
-        listed += " '" + path + "'";
-    }
-    const std::string zip = dir + "/" + name;
-    const std::string command = "cd '" + src + "' && '" HOLLOWQUINCE_CMAKE_BIN "' -E tar cf '" + zip +
-                                "' --format=zip" + listed + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return file_bytes(zip);
+    return file_bytes(make_cmake_zip(dir, name, files));
 }
+#endif
 
 // A file record of a manifest: {"file", "sha256", "size"} for `bytes` under the name `file`.
 inline engine::json::Json file_record(const std::string& file, std::string_view bytes) {
