@@ -51,7 +51,8 @@ bool env_set(const char* name) {
 
 std::string packaged(const std::string& name) {
     std::string text = test_support::file_bytes(std::string(HOLLOWQUINCE_ASSETS_DIR) + "/" + name);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     return text;
 }
 
@@ -76,12 +77,13 @@ protected:
 
     // The local backend's program, announcing NEW; `extra` adds options. Its port, or 0.
     uint16_t start_backend(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--port", "0", "--state", root.path() + "/state.json", "--log",
-                                         backend_log(), "--latest-version", NEW};
+        std::vector<std::string> args = {
+            "--port", "0",           "--state",          root.path() + "/state.json",
+            "--log",  backend_log(), "--latest-version", NEW};
         args.insert(args.end(), extra.begin(), extra.end());
         const std::string out = root.path() + "/devserver.out";
-        backend = std::make_unique<ChildProcess>(
-            ChildProcess::Options{HOLLOWQUINCE_DEVSERVER_BIN, args, {}, out});
+        backend =
+            std::make_unique<ChildProcess>(ChildProcess::Options{HOLLOWQUINCE_DEVSERVER_BIN, args, {}, out});
         const std::string mark = "listening on 127.0.0.1:";
         if (!wait_until([&] { return count_in_file(out, mark) > 0; }, 10.0)) return 0;
         const std::string text = test_support::file_bytes(out);
@@ -94,11 +96,16 @@ protected:
     }
     // The client's arguments: the same for every start and every restart.
     std::vector<std::string> client_args(uint16_t backend_port) const {
-        return {"--backend-url=http://127.0.0.1:" + std::to_string(backend_port), "--releases-url=" + store->url()};
+        return {"--backend-url=http://127.0.0.1:" + std::to_string(backend_port),
+                "--releases-url=" + store->url()};
     }
-    std::unique_ptr<ChildProcess> start_client(const std::string& program, const std::vector<std::string>& args) {
-        return std::make_unique<ChildProcess>(ChildProcess::Options{
-            program, args, {{"DISPLAY", display.name()}, {"XDG_DATA_HOME", root.path() + "/data"}}, client_log()});
+    std::unique_ptr<ChildProcess> start_client(const std::string& program,
+                                               const std::vector<std::string>& args) {
+        return std::make_unique<ChildProcess>(
+            ChildProcess::Options{program,
+                                  args,
+                                  {{"DISPLAY", display.name()}, {"XDG_DATA_HOME", root.path() + "/data"}},
+                                  client_log()});
     }
 
     // The pack of NEW: its "version.txt" and the marker logo. Returns its bytes.
@@ -106,8 +113,9 @@ protected:
         engine::Image logo(600, 160, MARKER);
         const std::string png = root.path() + "/marker.png";
         EXPECT_TRUE(logo.save_png(png));
-        return test_support::make_pack(root.path(), "pack.zip", {{"version.txt", std::string(NEW) + "\n"},
-                                                                 {"scenes/loading/logo.png", test_support::file_bytes(png)}});
+        return test_support::make_pack(root.path(), "pack.zip",
+                                       {{"version.txt", std::string(NEW) + "\n"},
+                                        {"scenes/loading/logo.png", test_support::file_bytes(png)}});
     }
     void publish(const Json& manifest) {
         ASSERT_TRUE(engine::files::write_text_atomic(store_dir + MANIFEST_URL_PATH, manifest.dump()));
@@ -115,7 +123,8 @@ protected:
     void publish_pack(const std::string& pack) {
         ASSERT_TRUE(engine::files::write_text_atomic(store_dir + PACK_URL_PATH, pack));
         publish(test_support::manifest(
-            NEW, "Linux", test_support::pack_record("hq-1.1.0.pck", pack, engine::engine_version_text(), base)));
+            NEW, "Linux",
+            test_support::pack_record("hq-1.1.0.pck", pack, engine::engine_version_text(), base)));
     }
 
     std::string data_dir() const { return root.path() + "/data/hollowquince"; }
@@ -226,7 +235,8 @@ TEST_F(SelfUpdate, AStartThatDiesOnAFreshPackDropsItAndNeverFetchesItAgain) {
     EXPECT_FALSE(fs::exists(record_path())) << "the record is gone";
     EXPECT_TRUE(packs().empty()) << "and so is every pack";
     // It is out of date again and asks the store once more, which offers the same pack.
-    ASSERT_TRUE(wait_until([&] { return store->count(MANIFEST_URL_PATH) == 2 || !client->running(); }, START_SEC))
+    ASSERT_TRUE(
+        wait_until([&] { return store->count(MANIFEST_URL_PATH) == 2 || !client->running(); }, START_SEC))
         << logs();
     ASSERT_TRUE(client->running()) << logs();
     // Long enough for a download to have begun had the pack been taken.
@@ -250,7 +260,8 @@ TEST_F(SelfUpdate, AWholeBuildIsSwappedInKeepingTheModeAndItsSplashRemovesTheOld
     const std::string build = test_support::file_bytes(HOLLOWQUINCE_CLIENT_BIN);
     ASSERT_FALSE(build.empty());
     ASSERT_TRUE(engine::files::write_text_atomic(store_dir + BUILD_URL_PATH, build));
-    publish(test_support::manifest(NEW, "Linux", Json{{"build", test_support::file_record("hq.x86_64", build)}}));
+    publish(
+        test_support::manifest(NEW, "Linux", Json{{"build", test_support::file_record("hq.x86_64", build)}}));
     const uint16_t port = start_backend();
     ASSERT_NE(port, 0);
     ASSERT_TRUE(start_store());

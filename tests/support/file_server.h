@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -19,8 +20,11 @@ namespace test_support {
 class FileServer {
 public:
     struct File {
+        File(std::string body_ = "", int status_ = 200, std::optional<size_t> stall_after_ = std::nullopt)
+            : body(std::move(body_)), status(status_), stall_after(stall_after_) {}
+
         std::string body;
-        int status = 200;
+        int status;
         // Send only this many bytes of the body (the header still announces all of it), then hold.
         std::optional<size_t> stall_after;
     };

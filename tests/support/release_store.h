@@ -48,8 +48,8 @@ inline engine::json::Json file_record(const std::string& file, std::string_view 
 }
 
 // A pack's platform record: its file record with the runtime and the base it was made for.
-inline engine::json::Json pack_record(const std::string& file, std::string_view bytes, const std::string& engine,
-                                      const std::string& base) {
+inline engine::json::Json pack_record(const std::string& file, std::string_view bytes,
+                                      const std::string& engine, const std::string& base) {
     engine::json::Json record = file_record(file, bytes);
     record["engine"] = engine;
     record["base"] = base;
@@ -57,8 +57,10 @@ inline engine::json::Json pack_record(const std::string& file, std::string_view 
 }
 
 // "patch.json" of `version` with one platform record under `os`.
-inline engine::json::Json manifest(const std::string& version, const std::string& os, engine::json::Json record) {
-    return engine::json::Json{{"version", version}, {"platforms", engine::json::Json{{os, std::move(record)}}}};
+inline engine::json::Json manifest(const std::string& version, const std::string& os,
+                                   engine::json::Json record) {
+    return engine::json::Json{{"version", version},
+                              {"platforms", engine::json::Json{{os, std::move(record)}}}};
 }
 
 }  // namespace test_support

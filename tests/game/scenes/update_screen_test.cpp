@@ -163,7 +163,8 @@ protected:
     // A pack that mounts and names NEXT, and a build; `pack_fits` false makes the pack another
     // runtime's, so the build is chosen where one is listed.
     Json publish(const std::string& os, bool pack_fits, bool with_build) {
-        pack = test_support::make_pack(user_dir.path(), "pack.zip", {{"version.txt", std::string(NEXT) + "\n"}});
+        pack =
+            test_support::make_pack(user_dir.path(), "pack.zip", {{"version.txt", std::string(NEXT) + "\n"}});
         build = std::string(200000, 'b');
         Json record = test_support::pack_record("hq-1.1.0.pck", pack,
                                                 pack_fits ? engine::engine_version_text() : "0.0.1", BASE);
@@ -177,13 +178,14 @@ protected:
         store.put(PACK_PATH, {pack});
         return manifest;
     }
-    // Frames with real time for the sockets until `done` holds; false after 10 s.
-    bool until(const std::function<bool()>& done) {
+    // Frames of `delta` game seconds, with real time for the sockets, until `done` holds;
+    // false after 10 s.
+    bool until(const std::function<bool()>& done, double delta = 0.0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            frame(0.0);
+            frame(delta);
         }
         return true;
     }
@@ -213,7 +215,10 @@ TEST_F(UpdateFromStore, NothingUsableInTheStoreReadsOutOfDate) {
     };
     const std::vector<Case> cases = {
         {"no manifest", [] {}},
-        {"a server error", [&] { store.put(MANIFEST_PATH, {"{}", 500}); }},
+        {"a server error",
+         [&] {
+             store.put(MANIFEST_PATH, {"{}", 500});
+         }},
         {"another version's manifest",
          [&] {
              Json m = publish("Linux", true, false);
@@ -246,7 +251,8 @@ TEST_F(UpdateFromStore, APackThatFitsIsInstalledAndTheProgramRestartsAfterTheDel
     publish("Linux", true, false);
     store.put(PACK_PATH, {pack, 200, pack.size() / 2});
     UpdateScreen* s = open_update();
-    ASSERT_TRUE(until([&] { return s->bar()->value() > 0.0; })) << "progress arrives while it downloads";
+    ASSERT_TRUE(until([&] { return s->bar()->value() > 0.0; }, 0.02))
+        << "progress arrives while it downloads";
     EXPECT_EQ(s->state(), State::DOWNLOADING);
     EXPECT_EQ(s->heading()->text(), UpdateScreen::DOWNLOADING);
     EXPECT_EQ(s->hint()->text(), UpdateScreen::size_text(static_cast<int64_t>(pack.size())));
@@ -383,7 +389,11 @@ TEST_F(UpdateFromStore, EscQuitsInEveryState) {
         State state;
     };
     const std::vector<Case> cases = {
-        {"checking", "Linux", [&] { store.put(MANIFEST_PATH, {"{}", 200, 0}); }, State::CHECKING},
+        {"checking", "Linux",
+         [&] {
+             store.put(MANIFEST_PATH, {"{}", 200, 0});
+         },
+         State::CHECKING},
         {"out of date", "Linux", [] {}, State::OUT_OF_DATE},
         {"browser offer", "macOS", [&] { publish("macOS", false, true); }, State::BROWSER_OFFER},
         {"downloading", "Linux",
