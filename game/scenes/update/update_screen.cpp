@@ -6,6 +6,7 @@
 #include "engine/core/platform.h"
 #include "engine/core/quit.h"
 #include "engine/platform/url_opener.h"
+#include "engine/text/utf8.h"
 #include "game/api/version_check.h"
 #include "game/scenes/front_end_frame.h"
 #include "game/ui/widgets.h"
@@ -16,6 +17,14 @@ namespace game {
 namespace {
 
 constexpr double BYTES_PER_MB = 1048576.0;
+// The backend's text is shown, not trusted: a version is a short name, and a reply of megabytes
+// would otherwise be laid out whole.
+constexpr size_t MAX_LATEST_SHOWN = 64;
+
+std::string shown_version(const std::string& text) {
+    if (engine::utf8::count(text) <= MAX_LATEST_SHOWN) return text;
+    return engine::utf8::shorten(text, MAX_LATEST_SHOWN) + "\xE2\x80\xA6";
+}
 
 engine::Label* centred(engine::Label* label, const char* name) {
     label->set_name(name);
@@ -52,7 +61,7 @@ UpdateScreen::UpdateScreen() : Screen("Update") {
     // label shows the running build's.
     if (!VersionCheck::latest().empty()) {
         _latest = centred(column->add_child(Widgets::text_label(
-                              engine::strformat("Current version: %s", VersionCheck::latest().c_str()), 16)),
+                              "Current version: " + shown_version(VersionCheck::latest()), 16)),
                           "Latest");
     }
     _bar = column->emplace_child<engine::ProgressBar>("Progress");

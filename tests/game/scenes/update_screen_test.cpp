@@ -119,6 +119,28 @@ TEST_F(Update, TheWebBuildHasNoButtonAtAllAndEscStillQuits) {
     EXPECT_TRUE(esc_quits());
 }
 
+TEST_F(Update, TheAnnouncedVersionIsShownShortened) {
+    struct Case {
+        std::string latest;
+        std::string shown;
+    };
+    const std::string long_name(64, 'v');
+    const std::vector<Case> cases = {
+        {"1.1.0", "1.1.0"},
+        {"%s%n", "%s%n"},
+        {long_name, long_name},
+        {std::string(200000, 'x'), std::string(64, 'x') + "\xE2\x80\xA6"},
+        {std::string(70, '\xC3') , std::string(64, '\xC3') + "\xE2\x80\xA6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.latest.substr(0, 16));
+        latest.value = c.latest;
+        UpdateScreen* s = open_update();
+        ASSERT_NE(s->latest_line(), nullptr);
+        EXPECT_EQ(s->latest_line()->text(), "Current version: " + c.shown);
+    }
+}
+
 TEST_F(Update, TheProgressBarIsTheKitsIronAndGold) {
     UpdateScreen* s = open_update();
     engine::ProgressBar* bar = s->bar();
