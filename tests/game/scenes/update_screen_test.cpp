@@ -130,7 +130,7 @@ TEST_F(Update, TheAnnouncedVersionIsShownShortened) {
         {"%s%n", "%s%n"},
         {long_name, long_name},
         {std::string(200000, 'x'), std::string(64, 'x') + "\xE2\x80\xA6"},
-        {std::string(70, '\xC3') , std::string(64, '\xC3') + "\xE2\x80\xA6"},
+        {std::string(70, '\xC3'), std::string(64, '\xC3') + "\xE2\x80\xA6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.latest.substr(0, 16));
