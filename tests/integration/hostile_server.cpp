@@ -104,6 +104,7 @@ void HostileServer::_serve() {
         const auto pause_end = Clock::now() + std::chrono::milliseconds(_script.interval_ms);
         while (!gone && Clock::now() < pause_end && time_left()) check_gone(20);
     }
+    while (_script.hold_open && _script.repeated.empty() && !gone && time_left()) check_gone(20);
     _client_gone = gone;
     ::close(fd);
     _finished = true;

@@ -18,6 +18,9 @@ struct HostileScript {
     int interval_ms = 0;     // the pause after each write (0: as fast as the socket takes them)
     size_t max_bytes = 64u * 1024u * 1024u;
     double max_seconds = 5.0;
+    // With nothing `repeated`: keep the connection open after `opening`, sending nothing, until
+    // the client goes away or time is up (a peer that stalls).
+    bool hold_open = false;
 };
 
 class HostileServer {

@@ -64,7 +64,7 @@ struct Outcome {
 };
 
 class PatchFixture : public ::testing::Test {
-protected:
+public:  // the cases' set-up functions reach in
     void SetUp() override {
         ASSERT_FALSE(tmp.path().empty());
         root = tmp.path();
@@ -152,14 +152,20 @@ protected:
             Json{{"version", version}, {"platforms", {{"Linux", linux_record}}}}.dump());
     }
 
-    // Steps the network and the tree until `until` holds, for at most `wall_sec`.
-    bool step_until(const std::function<bool()>& until, double wall_sec = 20.0, double real_delta = 0.016) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wall_sec);
+    // Steps the network and the tree with the wall time each frame took, as the frame runner
+    // does, until `until` holds, for at most `wall_sec`.
+    bool step_until(const std::function<bool()>& until, double wall_sec = 20.0) {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::duration<double>(wall_sec);
+        auto last = Clock::now();
         while (!until()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            engine::net::poll();
-            tree.process_frame(real_delta, real_delta);
+            if (Clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine::net::poll();
+            const auto now = Clock::now();
+            const double delta = std::chrono::duration<double>(now - last).count();
+            last = now;
+            tree.process_frame(delta, delta);
         }
         return true;
     }
@@ -183,10 +189,8 @@ protected:
             });
         EXPECT_TRUE(step_until([&] { return out.done_calls > 0; }, wall_sec)) << "download never ended";
         // A few frames more: nothing else may arrive.
-        for (int i = 0; i < 5; ++i) {
-            engine::net::poll();
-            tree.process_frame(0.016, 0.016);
-        }
+        int frames = 0;
+        step_until([&] { return ++frames > 5; });
         return out;
     }
 

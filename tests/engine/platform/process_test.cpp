@@ -1,8 +1,17 @@
 #include "engine/platform/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -63,6 +72,55 @@ TEST(RunCommand, ReportsOutputAndStatusWithinItsBounds) {
             EXPECT_EQ(out->output.size(), c.max_bytes);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `run_restart_request` in a child process, as main does once the run is over; returns
+// the child's exit status (99 when the requested program never took its place).
+int restart_in_child(const std::optional<engine::RestartRequest>& request) {
+    // Nothing buffered here may be written twice by the child.
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        engine::clear_restart_request();
+        if (request) engine::restart_on_quit(request->program, request->args);
+        const int code = engine::run_restart_request(99);
+        ::_exit(code);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(RestartOnQuit, TheRequestedProgramTakesThePlaceOfThisOneWithItsArguments) {
+    test_support::TempDir tmp("restart");
+    const std::string out = tmp.path() + "/args";
+    // The arguments arrive one by one, exactly: spaces and shell syntax stay as they are.
+    const engine::RestartRequest request{"/bin/sh",
+                                         {"-c", "printf '%s|' \"$@\" > \"$0\"; exit 7", out,
+                                          "--backend-url=http://127.0.0.1:5", "a b", "$(x)"}};
+    EXPECT_EQ(restart_in_child(request), 7);
+    EXPECT_EQ(engine::files::read_text(out).value_or(""), "--backend-url=http://127.0.0.1:5|a b|$(x)|");
+
+    EXPECT_EQ(restart_in_child(std::nullopt), 99) << "nothing asked for: the run's own exit code";
+    engine::LogCapture log;
+    EXPECT_EQ(restart_in_child(engine::RestartRequest{tmp.path() + "/missing", {}}), 99)
+        << "a program that cannot start: the run's own exit code";
+}
+
+TEST(RestartOnQuit, TheLastRequestWins) {
+    engine::clear_restart_request();
+    EXPECT_FALSE(engine::restart_request().has_value());
+    engine::restart_on_quit("/a", {"1"});
+    engine::restart_on_quit("/b", {"2", "3"});
+    ASSERT_TRUE(engine::restart_request().has_value());
+    EXPECT_EQ(engine::restart_request()->program, "/b");
+    EXPECT_EQ(engine::restart_request()->args, (std::vector<std::string>{"2", "3"}));
+    engine::clear_restart_request();
+    EXPECT_FALSE(engine::restart_request().has_value());
 }
 
 }  // namespace

@@ -192,17 +192,90 @@ TEST_F(PatcherTest, APackThatCannotBeUsedIsDroppedWithItsRecord) {
         } else {
             pack = make_pack("1.1", c.pack_version);
         }
-        write_record("1.1", pack);
+        const std::string digest = std::string(63, 'd') + std::to_string(&c - cases.data());
+        write_record("1.1", pack,
+                     [&](engine::ConfigFile& cfg) { cfg.set_string("patch", "sha256", digest); });
         engine::LogCapture log;
         game::Patcher p;
         p.start();
         EXPECT_TRUE(log.contains(engine::LogLevel::WARNING, c.warning));
+        EXPECT_TRUE(p.refused(digest)) << "never offered again";
         EXPECT_EQ(p.mounted, "");
         EXPECT_EQ(shade(), "packaged");
         EXPECT_EQ(version_txt(), "1.0");
         EXPECT_FALSE(record_exists());
         EXPECT_TRUE(pack_files().empty());
     }
+}
+
+TEST_F(PatcherTest, ThePackTheGuardDropsIsRememberedByItsDigest) {
+    const std::string digest(64, 'a');
+    const std::string pack = make_pack("1.1", "1.1");
+    // Installed with its digest in any case: the record keeps it in lower case.
+    game::Patcher installer;
+    installer.start();
+    ASSERT_TRUE(installer.install("1.1", pack, std::string(64, 'A')));
+    EXPECT_EQ(read_record().get_string("patch", "sha256", ""), digest);
+    {
+        restart_resources();
+        game::Patcher p;
+        p.start();
+        ASSERT_EQ(p.mounted, "1.1");
+        EXPECT_FALSE(p.refused(digest)) << "a start with it is under way, not failed";
+    }
+    // That start never reached the end of the splash.
+    restart_resources();
+    game::Patcher p;
+    p.start();
+    EXPECT_EQ(p.mounted, "");
+    EXPECT_TRUE(p.refused(digest));
+    EXPECT_TRUE(p.refused(std::string(64, 'A')));
+    EXPECT_EQ(game::Patcher::refused_digests(), std::vector<std::string>{digest});
+
+    // A record that fails for another reason says nothing about its pack.
+    const std::string other(64, 'b');
+    make_pack("1.2", "1.2");
+    write_record("1.2", pack_path("1.2"), [&](engine::ConfigFile& cfg) {
+        cfg.set_string("patch", "sha256", other);
+        cfg.set_string("patch", "base_fingerprint", "fp-0");
+    });
+    restart_resources();
+    game::Patcher q;
+    q.start();
+    EXPECT_FALSE(q.refused(other));
+}
+
+TEST_F(PatcherTest, TheRefusedListStaysSmallAndIgnoresWhatIsNotADigest) {
+    auto digest = [](int i) {
+        const std::string n = std::to_string(i);
+        return std::string(64 - n.size(), 'c') + n;
+    };
+    const std::string pack = make_pack("1.1", "1.1");
+    for (int i = 0; i < static_cast<int>(game::Patcher::MAX_REFUSED) + 3; ++i) {
+        write_record("1.1", pack, [&](engine::ConfigFile& cfg) {
+            cfg.set_string("patch", "sha256", digest(i));
+            cfg.set_bool("patch", "boot_pending", true);
+        });
+        game::Patcher p;
+        p.start();
+    }
+    const std::vector<std::string> kept = game::Patcher::refused_digests();
+    ASSERT_EQ(kept.size(), game::Patcher::MAX_REFUSED);
+    EXPECT_EQ(kept.front(), digest(3)) << "the oldest go first";
+    EXPECT_EQ(kept.back(), digest(static_cast<int>(game::Patcher::MAX_REFUSED) + 2));
+
+    game::Patcher p;
+    ASSERT_TRUE(engine::files::write_text_atomic(
+        game::Patcher::refused_path(),
+        "not a digest\n" + std::string(64, 'E') + "\r\n" + std::string(63, 'e') + "\n"));
+    EXPECT_EQ(game::Patcher::refused_digests(), std::vector<std::string>{std::string(64, 'e')});
+    EXPECT_FALSE(p.refused(std::string(63, 'e')));
+    EXPECT_FALSE(p.refused(""));
+    // A file far larger than the list can be is not ours: nothing in it counts.
+    std::string huge;
+    while (huge.size() < 64 * 1024) huge += std::string(64, 'f') + "\n";
+    ASSERT_TRUE(engine::files::write_text_atomic(game::Patcher::refused_path(), huge));
+    EXPECT_FALSE(p.refused(std::string(64, 'f')));
 }
 
 TEST_F(PatcherTest, NoMarkNoMount) {
