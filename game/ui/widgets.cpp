@@ -266,6 +266,25 @@ void style_slider(engine::HSlider& slider) {
     slider.set_grabber_icon(State::DISABLED, diamond_icon(false));
 }
 
+void style_progress(engine::ProgressBar& bar) {
+    constexpr float BORDER = 2.0f;
+    auto track = std::make_shared<engine::StyleBoxFlat>(Color{0.05f, 0.045f, 0.045f, 0.95f});
+    track->set_border_color(IRON_DEEP);
+    track->set_border_width_all(BORDER);
+    track->set_corner_radius_all(2);
+    // The fill stays inside the track's border, so an empty bar shows only the track.
+    auto fill = std::make_shared<engine::StyleBoxFlat>(GOLD);
+    fill->set_border_color(GOLD_HI);
+    fill->set_border_width(Side::TOP, 1);
+    fill->set_corner_radius_all(1);
+    fill->set_expand_margin_all(-BORDER);
+    bar.add_style_override("background", track);
+    bar.add_style_override("fill", fill);
+    bar.set_show_percentage(false);
+    bar.set_min(0.0);
+    bar.set_max(1.0);
+}
+
 // ---- PlaqueButton ----
 
 PlaqueButton* add_plaque(engine::Node& column, const std::string& caption,

@@ -26,6 +26,7 @@
 #include "engine/ui/draw_list.h"
 #include "engine/ui/label.h"
 #include "engine/ui/line_edit.h"
+#include "engine/ui/progress_bar.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/style_box.h"
 
@@ -63,6 +64,9 @@ std::unique_ptr<engine::Label> text_label(const std::string& text, int font_size
 void flat_button(engine::Button& button, int font_size = 19);
 // Restyles a horizontal slider: dark iron track, gold fill, diamond grabbers, no focus ring.
 void style_slider(engine::HSlider& slider);
+// Restyles a progress bar as a dark iron track with a deep-iron border and a gold fill inside
+// it, over the range 0 to 1, without the percentage text.
+void style_progress(engine::ProgressBar& bar);
 
 // The large parchment push button with iron end caps; takes keyboard, gamepad and click focus.
 class PlaqueButton : public engine::Button {

@@ -101,6 +101,46 @@ TEST(DevserverHttpTest, ServesTheBackendOverLoopbackWithKeepAlive) {
     }
 }
 
+// A held version check waits on its own connection while others are served, and the log names
+// the version each check came from.
+TEST(DevserverHttpTest, AHeldVersionCheckWaitsWithoutHoldingUpOtherRequests) {
+    const test_support::TempDir tmp{"devserver-http"};
+    engine::LogCapture log;
+    devserver::Options options;
+    options.state_path = tmp.path() + "/state.json";
+    options.latest_version = "1.1.0";
+    options.hold_version = "1.1.0";
+    options.hold_sec = 0.5;
+    devserver::Backend backend(options);
+    devserver::HttpServer server(backend);
+    ASSERT_TRUE(server.start(0));
+    server.run_in_thread();
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    RawClient held(server.port());
+    ASSERT_TRUE(held.send(post("/version", R"({"version":"1.1.0"})")));
+    RawClient other(server.port());
+    ASSERT_TRUE(other.send(post("/version", R"({"version":"1.0.0"})")));
+    auto quick = other.receive();
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(engine::json::parse(quick->body), (engine::json::Json{{"update", true}, {"latest", "1.1.0"}}));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(450)) << "answered while the other waits";
+    auto slow = held.receive();
+    ASSERT_TRUE(slow);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(engine::json::parse(slow->body), (engine::json::Json{{"update", false}, {"latest", "1.1.0"}}));
+    EXPECT_TRUE(log.contains("devserver: version check from \"1.1.0\""));
+    EXPECT_TRUE(log.contains("devserver: version check from \"1.0.0\""));
+
+    // The held connection stays usable afterwards.
+    ASSERT_TRUE(held.send(post("/version", R"({"version":"0.9"})")));
+    auto next = held.receive();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+    server.stop();
+}
+
 // A client that sends a chunk line or trailers without end is cut off: the connection ends
 // long before it stops sending, and the server never holds what it sent.
 TEST(DevserverHttpTest, EndlessChunkFramingIsCutOffWithTheServersMemoryBounded) {

@@ -145,6 +145,17 @@ bool match(std::string_view pattern, std::string_view path, std::vector<std::str
     return true;
 }
 
+// A client's text for one log line: at most 64 bytes, control bytes and quotes as '?'.
+std::string printable(std::string_view text) {
+    constexpr size_t MAX = 64;
+    std::string out(text.substr(0, MAX));
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '"') c = '?';
+    }
+    if (text.size() > MAX) out += "...";
+    return out;
+}
+
 // "Bearer <token>", the scheme in any case, surrounding blanks ignored.
 std::string_view bearer_token(std::string_view header) {
     auto trim = [](std::string_view s) {
@@ -331,8 +342,11 @@ Reply Backend::run(const Route& route, Call& call) {
 Reply Backend::post_version(Call& call) {
     auto version = read_string(call.body, "version");
     if (!version) return status(STATUS_BAD_REQUEST);
+    engine::log::info(engine::strformat("devserver: version check from \"%s\"", printable(*version).c_str()));
     const bool update = _options.latest_version && *version != *_options.latest_version;
-    return success(Json{{"update", update}, {"latest", _options.latest_version.value_or(*version)}});
+    Reply reply = success(Json{{"update", update}, {"latest", _options.latest_version.value_or(*version)}});
+    if (_options.hold_version && *version == *_options.hold_version) reply.hold_sec = _options.hold_sec;
+    return reply;
 }
 
 Reply Backend::post_sign_in(Call& call) {

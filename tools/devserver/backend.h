@@ -45,7 +45,8 @@ struct Request {
 
 struct Reply {
     int status = STATUS_OK;
-    std::string body;  // JSON text, or empty
+    std::string body;       // JSON text, or empty
+    double hold_sec = 0.0;  // how long the wire waits before it sends this reply
 };
 
 struct Options {
@@ -55,6 +56,10 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> users;
     // The newest client version; without it every client counts as current.
     std::optional<std::string> latest_version;
+    // A version check sent by this version is answered only after `hold_sec` (tests that need a
+    // client to stay on its splash).
+    std::optional<std::string> hold_version;
+    double hold_sec = 30.0;
     // Seed of the item rolls; a random one when absent.
     std::optional<uint64_t> seed;
 };

@@ -52,7 +52,10 @@ constexpr std::chrono::milliseconds ACCEPT_RETRY{100};
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(engine::net::Socket socket, Backend& backend)
-        : _connection(std::move(socket), nullptr), _timer(_connection.get_executor()), _backend(backend) {}
+        : _connection(std::move(socket), nullptr),
+          _timer(_connection.get_executor()),
+          _hold(_connection.get_executor()),
+          _backend(backend) {}
 
     void start() {
         _deadline = Clock::now() + IDLE_TIMEOUT;
@@ -117,7 +120,17 @@ private:
         const std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
         engine::log::info(engine::strformat("devserver: %s %.*s -> %d", request.method.c_str(),
                                             static_cast<int>(path.size()), path.data(), reply.status));
-        respond(reply.status, reply.body, req.keep_alive());
+        if (reply.hold_sec <= 0.0) return respond(reply.status, reply.body, req.keep_alive());
+        // A held reply waits on a timer of its own; the idle watch gives it the time.
+        const auto hold =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(reply.hold_sec));
+        _deadline = Clock::now() + hold + IDLE_TIMEOUT;
+        _hold.expires_after(hold);
+        _hold.async_wait(
+            [self = shared_from_this(), reply, keep_alive = req.keep_alive()](beast::error_code ec) {
+                if (ec || self->_closed) return;
+                self->respond(reply.status, reply.body, keep_alive);
+            });
     }
 
     // Malformed requests get a status and the connection is closed; broken or timed-out
@@ -154,6 +167,7 @@ private:
         if (_closed) return;
         _closed = true;
         _timer.cancel();
+        _hold.cancel();
         beast::error_code ignored;
         _connection.socket().shutdown(tcp::socket::shutdown_send, ignored);
         _connection.socket().close(ignored);
@@ -161,6 +175,7 @@ private:
 
     engine::net::Connection _connection;
     Timer _timer;
+    Timer _hold;  // a held reply's wait
     Clock::time_point _deadline;
     bool _closed = false;
     beast::flat_buffer _buffer{READ_BUFFER_LIMIT};

@@ -22,7 +22,7 @@ constexpr uint16_t DEFAULT_PORT = 7847;
 void usage() {
     std::fprintf(stderr,
                  "usage: devserver [--port N] [--state PATH] [--demo-password P] [--add-user NAME:PASS]... "
-                 "[--latest-version V] [--log PATH]\n");
+                 "[--latest-version V] [--hold-version V] [--hold-seconds S] [--log PATH]\n");
 }
 
 // ---- Log output ---------------------------------------------------------------------------------
@@ -120,6 +120,15 @@ std::optional<uint16_t> parse_port(std::string_view text) {
     return static_cast<uint16_t>(value);
 }
 
+std::optional<double> parse_seconds(std::string_view text) {
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || *end != '\0' || errno != 0 || !(value >= 0.0 && value <= 3600.0)) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +147,8 @@ int main(int argc, char** argv) {
             value = argv[i + 1];
         }
         const bool known = name == "--port" || name == "--state" || name == "--demo-password" ||
-                           name == "--add-user" || name == "--latest-version" || name == "--log";
+                           name == "--add-user" || name == "--latest-version" || name == "--hold-version" ||
+                           name == "--hold-seconds" || name == "--log";
         if (name == "--help" || name == "-h") {
             usage();
             return 0;
@@ -168,6 +178,15 @@ int main(int argc, char** argv) {
             options.demo_password = std::string(*value);
         } else if (name == "--latest-version") {
             options.latest_version = std::string(*value);
+        } else if (name == "--hold-version") {
+            options.hold_version = std::string(*value);
+        } else if (name == "--hold-seconds") {
+            auto seconds = parse_seconds(*value);
+            if (!seconds) {
+                std::fprintf(stderr, "devserver: --hold-seconds takes 0 to 3600\n");
+                return 2;
+            }
+            options.hold_sec = *seconds;
         } else if (name == "--log") {
             log_path = std::string(*value);
         } else {  // --add-user NAME:PASS; the password may hold ':' itself
