@@ -43,9 +43,10 @@ TEST(OpenUrl, OnlyWebAddressesReachTheOpener) {
         engine::LogCapture log;
         EXPECT_EQ(engine::open_url(c.url), c.opened);
         EXPECT_EQ(recorder.opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{});
-        if (!c.opened)
+        if (!c.opened) {
             EXPECT_TRUE(log.contains(engine::LogLevel::WARNING,
                                      "open_url: refused an address that is not http or https"));
+        }
     }
 }
 

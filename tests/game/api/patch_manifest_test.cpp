@@ -243,7 +243,7 @@ TEST(PatchManifest, EachSystemWantsItsOwnBuildAndOnlySomeInstallIt) {
 
 TEST(PatchManifest, SafeNames) {
     for (const char* ok : {"1.1.0", "a", "v2_rc-1", "A.b"}) EXPECT_TRUE(game::Patch::is_safe_name(ok)) << ok;
-    for (const std::string bad :
+    for (const std::string& bad :
          {std::string(), std::string(".1"), std::string(".."), std::string("1/2"), std::string("1\\2"),
           std::string("1 2"), std::string("é"), std::string(65, 'a'), std::string("a\0b", 3)}) {
         EXPECT_FALSE(game::Patch::is_safe_name(bad)) << bad;
