@@ -23,6 +23,7 @@ constexpr const char* KEY_BASE_VERSION = "base_version";
 constexpr const char* KEY_BASE_FINGERPRINT = "base_fingerprint";
 constexpr const char* KEY_BOOT_PENDING = "boot_pending";
 constexpr const char* KEY_SHA256 = "sha256";
+constexpr const char* KEY_CLOSED = "closed_early";
 // The refused list is a few lines; anything longer is not ours.
 constexpr uint64_t MAX_REFUSED_FILE_BYTES = 16 * 1024;
 
@@ -184,13 +185,15 @@ void Patcher::start() {
     engine::ConfigFile record;
     if (!record.load(record_path())) return;
     if (!_test_record(record)) {
-        // Armed: the last start with this pack never got through the splash.
-        if (is_armed(record)) _refuse(record);
+        // Armed: the last start with this pack never got through the splash. Only one that died
+        // on the way counts against the pack.
+        if (is_armed(record) && !record.get_bool(SECTION_NAME, KEY_CLOSED, false)) _refuse(record);
         discard();
         return;
     }
     // The mark goes to disk before the pack can break anything.
     record.set_bool(SECTION_NAME, KEY_BOOT_PENDING, true);
+    record.set_bool(SECTION_NAME, KEY_CLOSED, false);
     if (!_save_record(record)) return;
 
     const std::string version = record.get_string(SECTION_NAME, KEY_VERSION, "");
@@ -243,6 +246,15 @@ void Patcher::clear_boot_pending() {
     const bool* flag = value ? std::get_if<bool>(&*value) : nullptr;
     if (!flag || !*flag) return;
     record.set_bool(SECTION_NAME, KEY_BOOT_PENDING, false);
+    _save_record(record);
+}
+
+void Patcher::end_run() {
+    if (mounted.empty()) return;
+    engine::ConfigFile record;
+    if (!record.load(record_path()) || !is_armed(record)) return;
+    if (record.get_string(SECTION_NAME, KEY_VERSION, "") != mounted) return;
+    record.set_bool(SECTION_NAME, KEY_CLOSED, true);
     _save_record(record);
 }
 

@@ -6,9 +6,11 @@
 // that pack never got that far) drops the record and every pack and runs on the packaged
 // resources alone.
 //
-// A pack the guard drops (and one that fails to mount or names another version) is remembered
-// by its digest in a small file beside the record, so that it is never offered again: a bad
-// release cannot make the client download and restart on it without end.
+// A pack the guard drops after a start that died (and one that fails to mount or names another
+// version) is remembered by its digest in a small file beside the record, so that it is never
+// offered again: a bad release cannot make the client download and restart on it without end.
+// A start that the player merely closed before the splash ended still loses the pack, but the
+// pack stays on offer: closing the window says nothing against it.
 //
 // Pack paths are trusted only inside the "patches" folder of the user data folder, compared
 // component by component after symlinks are resolved.
@@ -48,6 +50,9 @@ public:
     bool install(const std::string& version, const std::string& path, const std::string& sha256 = "");
     // Marks this start as good: only when a pack was mounted and the record is armed.
     void clear_boot_pending();
+    // The orderly end of the run: when the mark is still armed (the player closed the client
+    // during the splash), notes in the record that this start ended by choice, not by a crash.
+    void end_run();
     // Deletes the record and every pack but the one mounted at this start.
     void discard();
     // Whether a start dropped the pack with this digest (either case).

@@ -10,4 +10,8 @@ ClientServices::ClientServices() : _key_ring(Credentials::SCHEMA) {
     _game_state.load();
 }
 
+ClientServices::~ClientServices() {
+    _patcher.end_run();
+}
+
 }  // namespace game

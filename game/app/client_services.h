@@ -19,6 +19,8 @@ public:
     // reads them), then the settings (applied to the installed display and audio), then loads the
     // game state.
     ClientServices();
+    // Tells the pack guard that the run ended in order.
+    ~ClientServices();
     ClientServices(const ClientServices&) = delete;
     ClientServices& operator=(const ClientServices&) = delete;
 

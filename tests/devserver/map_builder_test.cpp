@@ -343,10 +343,10 @@ TEST(MapBuilder, AskedSizesApplyToRoomsMapsAndBeaches) {
         int asked;
         int expected;  // 0: the map's own size
     };
-    const Case cases[] = {{"dungeon", 32, 32},   {"cube_open", 64, 64}, {"prison", 48, 48},
-                          {"temple", 128, 128},  {"cave", 40, 40},      {"dungeon", 10, 24},
-                          {"temple", 9999, 256}, {"beach", 32, 32},     {"beach", 128, 128},
-                          {"starter_beach", 32, 0}, {"swamp", 32, 0},   {"town", 32, 0}};
+    const Case cases[] = {{"dungeon", 32, 32},      {"cube_open", 64, 64}, {"prison", 48, 48},
+                          {"temple", 128, 128},     {"cave", 40, 40},      {"dungeon", 10, 24},
+                          {"temple", 9999, 256},    {"beach", 32, 32},     {"beach", 128, 128},
+                          {"starter_beach", 32, 0}, {"swamp", 32, 0},      {"town", 32, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.asked));
         const devserver::MapSize size{c.asked, c.asked};

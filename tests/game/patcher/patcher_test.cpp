@@ -245,6 +245,50 @@ TEST_F(PatcherTest, ThePackTheGuardDropsIsRememberedByItsDigest) {
     EXPECT_FALSE(q.refused(other));
 }
 
+// Closing the client during the splash drops the pack as a crash would, but only a start that
+// died counts against it; a start that got through the splash and then closed notes nothing.
+TEST_F(PatcherTest, AStartClosedDuringTheSplashDropsThePackWithoutRefusingIt) {
+    const std::string digest(64, 'c');
+    const std::string pack = make_pack("1.1", "1.1");
+    {
+        game::Patcher installer;
+        installer.start();
+        ASSERT_TRUE(installer.install("1.1", pack, digest));
+    }
+    {
+        restart_resources();
+        game::Patcher p;
+        p.start();
+        ASSERT_EQ(p.mounted, "1.1");
+        p.end_run();
+        EXPECT_TRUE(read_record().get_bool("patch", "closed_early", false));
+    }
+    restart_resources();
+    game::Patcher p;
+    p.start();
+    EXPECT_EQ(p.mounted, "");
+    EXPECT_FALSE(record_exists());
+    EXPECT_TRUE(pack_files().empty());
+    EXPECT_FALSE(p.refused(digest)) << "the player closed it; the pack did nothing wrong";
+
+    // Through the splash, then closed: the record stays sound for the next start.
+    make_pack("1.2", "1.2");
+    ASSERT_TRUE(p.install("1.2", pack_path("1.2"), digest));
+    {
+        restart_resources();
+        game::Patcher q;
+        q.start();
+        ASSERT_EQ(q.mounted, "1.2");
+        q.clear_boot_pending();
+        q.end_run();
+        EXPECT_FALSE(read_record().get_bool("patch", "closed_early", false));
+    }
+    restart_resources();
+    game::Patcher r;
+    r.start();
+    EXPECT_EQ(r.mounted, "1.2");
+}
+
 TEST_F(PatcherTest, TheRefusedListStaysSmallAndIgnoresWhatIsNotADigest) {
     auto digest = [](int i) {
         const std::string n = std::to_string(i);
