@@ -62,7 +62,8 @@ public:
     // the last render() drew: true when the tessellation, the size, a texture's pixels or a
     // material's parameters changed since, when a program that reads `time` is drawn directly
     // (or its cached picture is due again), or before anything was drawn. GPU-owned textures
-    // (offscreen views) are not watched: whoever renders into them knows.
+    // (offscreen views) are not watched: whoever renders into them knows; nor are textures a
+    // material's parameters hold (setting the parameter again counts as a change).
     bool picture_changed(const CanvasTessellator& canvas, int width, int height, double time_seconds) const;
 
 private:
