@@ -28,8 +28,8 @@ void FramePacer::presented(double seconds) {
     _present_average += (seconds - _present_average) * PRESENT_SMOOTHING;
 }
 
-void FramePacer::pace(FrameClock& clock, double frame_start) {
-    if (vsync_in_effect()) {
+void FramePacer::pace(FrameClock& clock, double frame_start, bool presented) {
+    if (presented && vsync_in_effect()) {
         _next.reset();  // the present keeps the time; a later schedule starts afresh
         return;
     }

@@ -44,8 +44,9 @@ public:
     }
 
     // After a frame that started at `frame_start`: sleeps on `clock` until the next frame's
-    // deadline, unless vsync is in effect or the frame is late.
-    void pace(FrameClock& clock, double frame_start);
+    // deadline, unless vsync is in effect or the frame is late. A frame that presented nothing
+    // had no present to wait in, so it keeps the schedule even while vsync is in effect.
+    void pace(FrameClock& clock, double frame_start, bool presented = true);
     // The deadline of the next frame's start, once a schedule runs.
     std::optional<double> next_deadline() const { return _next; }
 

@@ -120,14 +120,17 @@ bool FrameRunner::frame(double elapsed) {
     _laid_size = size;
 
     _enter(FramePhase::OFFSCREEN);
-    OffscreenView3D::render_pending_views();
+    const bool offscreen_rendered = OffscreenView3D::render_pending_views() > 0;
 
     _enter(FramePhase::WORLD_3D);
-    if (_window) {
+    World3D* const world = drawn_world();
+    // Whether this frame might be skipped is known only once the canvas is built; until then
+    // nothing is cleared.
+    const bool may_skip = _skip_unchanged && _window && _canvas_renderer && !world && !_capture_next;
+    if (_window && !may_skip) {
         gl::viewport(0, 0, size.w, size.h);
         gl::clear(_clear);
     }
-    World3D* const world = drawn_world();
     _drew_world = world != nullptr;
     if (world) {
         // Made with the first world: its program loads from the resources mounted by then.
@@ -140,13 +143,28 @@ bool FrameRunner::frame(double elapsed) {
 
     _enter(FramePhase::CANVAS);
     _canvas.build(*_tree.root());
-    if (_canvas_renderer) {
+    bool draw = _window != nullptr;
+    if (may_skip) {
+        draw = _must_draw(size, offscreen_rendered);
+        if (draw) {
+            gl::viewport(0, 0, size.w, size.h);
+            gl::clear(_clear);
+        }
+    }
+    if (_canvas_renderer && draw) {
         _canvas_renderer->render(_canvas, size.w, size.h, clock().seconds());
         render_counters().add_draws(static_cast<uint32_t>(_canvas_renderer->draw_calls()));
     }
+    if (draw) {
+        _shows_canvas_only = !world;
+        _drawn_size = size;
+        _drawn_clear = _clear;
+        ++_frames_drawn;
+    }
+    _last_drawn = draw;
 
     _enter(FramePhase::PRESENT);
-    if (_window) {
+    if (draw) {
         if (_capture_next) _captured = capture();
         gl::flush_deletes();
         const Steady::time_point before_swap = Steady::now();
@@ -194,12 +212,20 @@ void FrameRunner::_pace(FrameClock& clock, double frame_start) {
             _refresh_read_at = _frames;
         }
         _pacer.set_vsync_requested(_window->vsync() != VSync::OFF);
-        _pacer.presented(_present_seconds);
+        // A skipped frame's present took no time; it says nothing about vsync.
+        if (_last_drawn) _pacer.presented(_present_seconds);
     } else {
         _pacer.set_period(HEADLESS_PERIOD);
         _pacer.set_vsync_requested(false);
     }
-    _pacer.pace(clock, frame_start);
+    _pacer.pace(clock, frame_start, _window && _last_drawn);
+}
+
+bool FrameRunner::_must_draw(Size2i size, bool offscreen_rendered) {
+    const bool exposed = _window->take_exposed();
+    return exposed || !_shows_canvas_only || offscreen_rendered || !(size == _drawn_size) ||
+           !(_clear == _drawn_clear) ||
+           _canvas_renderer->picture_changed(_canvas, size.w, size.h, clock().seconds());
 }
 
 Image FrameRunner::capture_frame(double elapsed) {

@@ -15,6 +15,10 @@
 //                 service's), when one is set, is drawn through its camera, then its 3D labels
 //   CANVAS        the 2D canvas of every layer is built and drawn over the 3D picture
 //   PRESENT       the frame is shown (a scripted run also waits for the GPU)
+//
+// With set_skip_unchanged_frames on, a frame that draws no 3D world and would show the same
+// picture as the last one drawn (see there) is neither cleared, drawn nor presented: the window
+// keeps showing the last picture, and the frame still steps, lays out and builds the canvas.
 //   PACING        run() only: the wait for the next frame (frame_pacer.h): the display's
 //                 refresh period unless vsync is in effect; headless, 60 frames a second
 //
@@ -118,6 +122,16 @@ public:
     void set_clear_color(Color color) { _clear = color; }
     // Wait for the GPU after each present (scripted runs, often on a virtual display).
     void set_finish_each_frame(bool on) { _finish_each_frame = on; }
+    // Skips drawing and presenting a frame whose picture would be the last drawn one's: no 3D
+    // world is drawn now or was then, no offscreen view rendered, the canvas draws the same
+    // (CanvasRenderer::picture_changed: nothing moved, no time-driven program is due), and the
+    // size, the clear colour and the window (not exposed again) are as they were. Off by default:
+    // a harness that reads the framebuffer after a frame expects the frame drawn into it.
+    void set_skip_unchanged_frames(bool on) { _skip_unchanged = on; }
+    bool skips_unchanged_frames() const { return _skip_unchanged; }
+    // Whether the last frame was drawn and presented (false headless), and how many were.
+    bool last_frame_drawn() const { return _last_drawn; }
+    uint64_t frames_drawn() const { return _frames_drawn; }
 
     // Runs one frame and returns its picture, read just before it is presented (empty headless).
     Image capture_frame(double elapsed_seconds);
@@ -142,6 +156,8 @@ private:
         if (_observer) _observer(phase);
     }
     void _pace(FrameClock& clock, double frame_start);
+    // Whether a frame that may be skipped must be drawn after all.
+    bool _must_draw(Size2i size, bool offscreen_rendered);
 
     SceneTree& _tree;
     SdlWindow* _window;
@@ -155,6 +171,12 @@ private:
     bool _quit = false;
     bool _drew_world = false;
     bool _capture_next = false;
+    bool _skip_unchanged = false;
+    bool _last_drawn = false;
+    bool _shows_canvas_only = false;  // the window shows a picture of the canvas alone, drawn last
+    Size2i _drawn_size;
+    Color _drawn_clear;
+    uint64_t _frames_drawn = 0;
     Size2i _laid_size;
     FramePacer _pacer;
     double _present_seconds = 0.0;  // the last present's swap (and wait), for the pacer

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <mutex>
 #include <string_view>
@@ -195,6 +196,12 @@ Cache& cache() {
 }
 
 }  // namespace
+
+uint64_t ShaderParams::next_revision() {
+    // Parameters are filled on loader threads too.
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 const ParamValue* ShaderParams::get(const std::string& name) const {
     auto it = _values.find(name);

@@ -73,17 +73,29 @@ struct RenderState {
 // program and hands it to `use`, where its values win over the program's.
 class ShaderParams {
 public:
-    void set(const std::string& name, ParamValue value) { _values[name] = std::move(value); }
+    void set(const std::string& name, ParamValue value) {
+        _values[name] = std::move(value);
+        _revision = next_revision();
+    }
     // Literals like 0.5 are doubles; they go in as floats (an int stays an int).
     template <class T>
     requires std::same_as<T, double>
-    void set(const std::string& name, T value) { _values[name] = static_cast<float>(value); }
+    void set(const std::string& name, T value) { set(name, ParamValue(static_cast<float>(value))); }
     const ParamValue* get(const std::string& name) const;
-    void erase(const std::string& name) { _values.erase(name); }
+    void erase(const std::string& name) {
+        _values.erase(name);
+        _revision = next_revision();
+    }
     const std::map<std::string, ParamValue>& values() const { return _values; }
+    // New, and unique in the process, after every change (0 until the first): whoever keeps a
+    // picture made from these values can tell whether it is still theirs.
+    uint64_t revision() const { return _revision; }
 
 private:
+    static uint64_t next_revision();
+
     std::map<std::string, ParamValue> _values;
+    uint64_t _revision = 0;
 };
 
 // The parsed file: complete stage sources, ready for the compiler.

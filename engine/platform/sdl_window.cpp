@@ -254,6 +254,19 @@ bool SdlWindow::pump_events() {
             event.window.windowID == window_id()) {
             _quit = true;
         }
+        if (event.type == SDL_WINDOWEVENT && event.window.windowID == window_id()) {
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    _exposed = true;
+                    break;
+                default:
+                    break;
+            }
+        }
     }
     // The program asked to end (a screen's "Quit"): the same way out as closing the window.
     if (quit_request().requested()) _quit = true;

@@ -69,6 +69,13 @@ public:
     // the window) or the program asked to end (`quit_request()`).
     bool pump_events();
     bool quit_requested() const { return _quit; }
+    // Whether, since the last call, the window was shown, exposed, restored or resized, so that
+    // what it showed may be gone (a frame loop that skips unchanged frames draws the next one).
+    bool take_exposed() {
+        const bool exposed = _exposed;
+        _exposed = false;
+        return exposed;
+    }
 
     SDL_Window* sdl_window() const { return _window; }
     uint32_t window_id() const;
@@ -85,6 +92,7 @@ private:
     bool _emulate_touch = false;
     bool _quit = false;
     bool _presented = false;
+    bool _exposed = true;
     std::vector<EventHook> _event_hooks;
 };
 

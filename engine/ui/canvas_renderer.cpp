@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/log.h"
@@ -58,6 +59,26 @@ void projection_for(int width, int height, float out[16]) {
     out[15] = 1.0f;
 }
 
+// Column-major: the rectangle `lo`..`hi` (window pixels, y down) onto the whole of a render
+// target, its top row at the target's bottom (texture v = 0), so sampling with the rectangle's
+// own uv gives the picture upright.
+void projection_onto(Vec2 lo, Vec2 hi, float out[16]) {
+    std::fill(out, out + 16, 0.0f);
+    out[0] = 2.0f / (hi.x - lo.x);
+    out[5] = 2.0f / (hi.y - lo.y);
+    out[10] = -1.0f;
+    out[12] = -1.0f - 2.0f * lo.x / (hi.x - lo.x);
+    out[13] = -1.0f - 2.0f * lo.y / (hi.y - lo.y);
+    out[15] = 1.0f;
+}
+
+// Whether a picture last rendered at `rendered_at` is due again at `time` (a clock that went back
+// counts as due).
+bool refresh_due(double rendered_at, double refresh_hz, double time) {
+    if (refresh_hz <= 0.0 || time < rendered_at) return true;
+    return time - rendered_at >= 1.0 / refresh_hz;
+}
+
 }  // namespace
 
 CanvasRenderer::CanvasRenderer()
@@ -69,6 +90,9 @@ CanvasRenderer::~CanvasRenderer() {
 }
 
 void CanvasRenderer::_release_gl() {
+    for (Picture& picture : _pictures) _release_picture(picture);
+    _pictures.clear();
+    _drawn_revision = 0;
     // Names of an earlier (or no) context died with it; only the live context's are ours to delete.
     if (_generation != 0 && gl::context_current() && _generation == gl::context_generation()) {
         glDeleteVertexArrays(1, &_vao);
@@ -144,8 +168,19 @@ void CanvasRenderer::_upload(const CanvasTessellator& canvas) {
 void CanvasRenderer::render(const CanvasTessellator& canvas, int width, int height, double time_seconds) {
     _draw_calls = 0;
     _uploaded_bytes = 0;
+    _pictures_rendered = 0;
+    _drawn_revision = 0;
     gl::flush_deletes();
-    if (width <= 0 || height <= 0 || canvas.batches().empty()) return;
+    if (width <= 0 || height <= 0) return;
+    if (canvas.batches().empty()) {
+        for (Picture& picture : _pictures) _release_picture(picture);
+        _pictures.clear();
+        _drawn_materials.clear();
+        _drawn_revision = canvas.revision();
+        _drawn_width = width;
+        _drawn_height = height;
+        return;
+    }
     if (!_ensure_gl()) return;
 
     glBindVertexArray(_vao);
@@ -160,17 +195,37 @@ void CanvasRenderer::render(const CanvasTessellator& canvas, int width, int heig
 
     ShaderProgram* current = nullptr;  // the program in use; null until one is made current
     bool scissor = false;
-    for (const CanvasBatch& batch : canvas.batches()) {
+    const std::vector<CanvasBatch>& batches = canvas.batches();
+    if (_drawn_materials.size() < batches.size()) _drawn_materials.resize(batches.size());
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const CanvasBatch& batch = batches[i];
         if (batch.index_count == 0) continue;
         BlendMode blend = batch.blend;
+        const Picture* picture = nullptr;
         if (batch.material) {
+            DrawnMaterial& drawn = _drawn_materials[i];
+            drawn.params_revision = batch.params ? batch.params->revision() : 0;
+            drawn.program_params_revision = batch.material->params().revision();
+            drawn.timed = false;
+            if (batch.cache.enabled()) {
+                if (scissor) {  // the picture is rendered whole; the clip applies when it is drawn
+                    glDisable(GL_SCISSOR_TEST);
+                    scissor = false;
+                }
+                picture = _cached_picture(canvas, batch, time, width, height);
+                current = nullptr;  // the picture's program may be current now
+                if (picture) drawn.timed = picture->timed;
+            }
+            if (batch.material->render_state_declared()) blend = batch.material->render_state().blend;
+        }
+        if (batch.material && !picture) {
             batch.material->set_time(time);
             // Parameters differ per batch, so a material is made current for each of its batches.
             if (!batch.material->use(batch.params)) continue;  // logged by the program
             current = batch.material;
+            _drawn_materials[i].timed = batch.material->has_uniform(ShaderProgram::TIME_UNIFORM);
             const int loc = batch.material->uniform_location("projection");
             if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, projection);
-            if (batch.material->render_state_declared()) blend = batch.material->render_state().blend;
         } else {
             if (current != _program.get()) {
                 if (!_program->use()) {
@@ -184,7 +239,9 @@ void CanvasRenderer::render(const CanvasTessellator& canvas, int width, int heig
             }
             // The renderer owns the GL-side fields of every texture it draws (glyph atlases come
             // as const pointers from fonts), so writing them here is its job.
-            Texture& tex = batch.texture ? const_cast<Texture&>(*batch.texture) : *_white;
+            Texture& tex = picture         ? *picture->texture
+                           : batch.texture ? const_cast<Texture&>(*batch.texture)
+                                           : *_white;
             gl::bind_texture(tex, 0);
         }
         gl::apply_blend_mode(blend);
@@ -211,6 +268,195 @@ void CanvasRenderer::render(const CanvasTessellator& canvas, int width, int heig
     gl::apply_blend_mode(BlendMode::ALPHA);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
+
+    // Pictures of rectangles no longer drawn go; the rest wait for the next frame.
+    for (Picture& picture : _pictures) {
+        if (!picture.used) _release_picture(picture);
+    }
+    std::erase_if(_pictures, [](const Picture& picture) { return !picture.used; });
+    for (Picture& picture : _pictures) picture.used = false;
+    _drawn_revision = canvas.revision();
+    _drawn_width = width;
+    _drawn_height = height;
+}
+
+bool CanvasRenderer::picture_changed(const CanvasTessellator& canvas, int width, int height,
+                                     double time_seconds) const {
+    if (_drawn_revision == 0 || canvas.revision() != _drawn_revision || width != _drawn_width ||
+        height != _drawn_height)
+        return true;
+    const std::vector<CanvasBatch>& batches = canvas.batches();
+    if (_drawn_materials.size() < batches.size()) return true;
+    const double time = static_cast<float>(time_seconds);  // as render() passes it on
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const CanvasBatch& batch = batches[i];
+        if (batch.index_count == 0) continue;
+        if (!batch.material) {
+            // Pixels replaced since they were uploaded (a glyph atlas that grew, a new image).
+            const Texture* tex = batch.texture;
+            if (tex && !tex->gpu_owned() && tex->gl_revision != tex->revision()) return true;
+            continue;
+        }
+        const DrawnMaterial& drawn = _drawn_materials[i];
+        const uint64_t params_revision = batch.params ? batch.params->revision() : 0;
+        if (drawn.params_revision != params_revision ||
+            drawn.program_params_revision != batch.material->params().revision())
+            return true;
+        if (!drawn.timed) continue;
+        if (!batch.cache.enabled()) return true;
+        const Picture* picture = _find_picture(batch);
+        if (!picture || !picture->valid || refresh_due(picture->rendered_at, picture->refresh_hz, time))
+            return true;
+    }
+    return false;
+}
+
+const CanvasRenderer::Picture* CanvasRenderer::_find_picture(const CanvasBatch& batch) const {
+    for (const Picture& picture : _pictures) {
+        if (picture.material == batch.material && picture.params == batch.params) return &picture;
+    }
+    return nullptr;
+}
+
+CanvasRenderer::Picture* CanvasRenderer::_cached_picture(const CanvasTessellator& canvas,
+                                                         const CanvasBatch& batch, float time, int width,
+                                                         int height) {
+    if (batch.index_count != 6) return nullptr;  // not one shader rectangle's quad
+    const std::vector<CanvasVertex>& vertices = canvas.vertices();
+    const std::vector<uint32_t>& indices = canvas.indices();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    Vec2 lo{inf, inf};
+    Vec2 hi{-inf, -inf};
+    for (uint32_t k = 0; k < 6; ++k) {
+        const Vec2 p = vertices[indices[batch.first_index + k]].pos;
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    // Only an upright rectangle maps its uv straight onto a picture; a turned or mirrored one is
+    // drawn directly.
+    for (uint32_t k = 0; k < 6; ++k) {
+        const CanvasVertex& v = vertices[indices[batch.first_index + k]];
+        if (v.pos.x != (v.uv.x == 0.0f ? lo.x : hi.x) || v.pos.y != (v.uv.y == 0.0f ? lo.y : hi.y))
+            return nullptr;
+        if ((v.uv.x != 0.0f && v.uv.x != 1.0f) || (v.uv.y != 0.0f && v.uv.y != 1.0f)) return nullptr;
+    }
+    if (!(hi.x - lo.x >= 1.0f) || !(hi.y - lo.y >= 1.0f)) return nullptr;
+    const float scale = batch.cache.scale;
+    const int target_w = std::max(1, static_cast<int>(std::ceil((hi.x - lo.x) * scale)));
+    const int target_h = std::max(1, static_cast<int>(std::ceil((hi.y - lo.y) * scale)));
+
+    Picture* picture = const_cast<Picture*>(_find_picture(batch));
+    if (!picture) {
+        picture = &_pictures.emplace_back();
+        picture->material = batch.material;
+        picture->params = batch.params;
+    }
+    picture->used = true;
+    if (picture->failed) return nullptr;
+    if (!_ensure_picture_target(*picture, target_w, target_h)) {
+        picture->failed = true;
+        return nullptr;
+    }
+
+    const uint64_t params_revision = batch.params ? batch.params->revision() : 0;
+    const uint64_t program_params_revision = batch.material->params().revision();
+    picture->refresh_hz = batch.cache.refresh_hz;
+    const bool due = !picture->valid || picture->params_revision != params_revision ||
+                     picture->program_params_revision != program_params_revision ||
+                     (picture->timed && refresh_due(picture->rendered_at, picture->refresh_hz, time));
+    if (!due) return picture;
+
+    GLint previous_fbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, picture->fbo);
+    glViewport(0, 0, target_w, target_h);
+    batch.material->set_time(time);
+    const bool drawn = batch.material->use(batch.params);  // a failure is logged by the program
+    if (drawn) {
+        float projection[16];
+        projection_onto(lo, hi, projection);
+        const int loc = batch.material->uniform_location("projection");
+        if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, projection);
+        // The picture holds the program's own colour: the modulate applies once, when it is drawn.
+        gl::apply_blend_mode(BlendMode::NONE);
+        glDisableVertexAttribArray(2);
+        glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+        glDrawElements(
+            GL_TRIANGLES, 6, GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.first_index) * sizeof(uint32_t)));
+        glEnableVertexAttribArray(2);
+        ++_draw_calls;
+        ++_pictures_rendered;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
+    glViewport(0, 0, width, height);
+    if (!drawn) {
+        picture->valid = false;
+        return nullptr;
+    }
+    picture->valid = true;
+    picture->rendered_at = time;
+    picture->params_revision = params_revision;
+    picture->program_params_revision = program_params_revision;
+    picture->timed = batch.material->has_uniform(ShaderProgram::TIME_UNIFORM);
+    return picture;
+}
+
+bool CanvasRenderer::_ensure_picture_target(Picture& picture, int width, int height) {
+    if (picture.generation != gl::context_generation()) {
+        // Names of an earlier context died with it.
+        picture.fbo = 0;
+        picture.texture.reset();
+        picture.valid = false;
+    }
+    if (picture.fbo == 0) {
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        if (fbo == 0) return false;
+        picture.fbo = fbo;
+        picture.generation = gl::context_generation();
+    }
+    if (picture.texture && picture.width == width && picture.height == height) return true;
+    if (!picture.texture) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        if (name == 0) return false;
+        picture.texture = Texture::create_gpu_owned(width, height, TextureFilter::LINEAR);
+        gl::register_texture(name, picture.texture->id());
+        picture.texture->gl_name = name;
+    }
+    picture.valid = false;
+    picture.width = picture.height = 0;
+    gl::allocate_target_storage(picture.texture->gl_name, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, width, height,
+                                GL_LINEAR);
+    picture.texture->set_gpu_size(width, height);
+    picture.texture->gl_revision = picture.texture->revision();
+    GLint previous_fbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, picture.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture->gl_name, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
+    if (!complete) {
+        log::warn(strformat("canvas: a %dx%d picture target is incomplete; its rectangle is drawn directly",
+                            width, height));
+        _release_picture(picture);
+        return false;
+    }
+    picture.width = width;
+    picture.height = height;
+    return true;
+}
+
+void CanvasRenderer::_release_picture(Picture& picture) {
+    if (picture.fbo != 0 && gl::context_current() && picture.generation == gl::context_generation()) {
+        const GLuint fbo = picture.fbo;
+        glDeleteFramebuffers(1, &fbo);
+    }
+    picture.fbo = 0;
+    picture.texture.reset();  // its name goes with the texture
+    picture.valid = false;
+    picture.width = picture.height = 0;
 }
 
 }  // namespace engine

@@ -411,8 +411,10 @@ void CanvasTessellator::_use_batch(bool clipped, const Rect2& clip, BlendMode bl
     ShaderProgram* material = seg.material;
     if (!_batches.empty()) {
         CanvasBatch& b = _batches.back();
+        // A cached shader rectangle is drawn from its own picture, so it never shares a batch.
         const bool same_state = b.material == material && b.params == seg.params && b.clipped == clipped &&
-                                (!clipped || b.clip == clip) && b.blend == blend;
+                                (!clipped || b.clip == clip) && b.blend == blend && !b.cache.enabled() &&
+                                !seg.cache.enabled();
         if (same_state) {
             // Solid geometry ignores the texture, so it joins any batch of the canvas program, and
             // a textured run can adopt a batch that has been solid so far.
@@ -435,6 +437,7 @@ void CanvasTessellator::_use_batch(bool clipped, const Rect2& clip, BlendMode bl
     b.texture = texture;
     b.material = material;
     b.params = seg.params;
+    b.cache = seg.cache;
     b.clipped = clipped;
     b.clip = clipped ? clip : Rect2{};
     b.blend = blend;
@@ -491,17 +494,20 @@ void CanvasTessellator::_set_transform(State& s, const Transform2D& t) const {
     s.px = (scale > 1e-6f && std::isfinite(scale)) ? 1.0f / scale : 1.0f;
 }
 
-void CanvasTessellator::_use(const Texture* texture, ShaderProgram* material, const ShaderParams* params) {
+void CanvasTessellator::_use(const Texture* texture, ShaderProgram* material, const ShaderParams* params,
+                             ShaderCache cache) {
     std::vector<Segment>& segs = *_out_segments;
     if (!segs.empty()) {
         Segment& last = segs.back();
-        if (last.texture == texture && last.material == material && last.params == params) return;
+        if (last.texture == texture && last.material == material && last.params == params &&
+            !last.cache.enabled() && !cache.enabled())
+            return;
         if (last.index_count == 0) {  // nothing went in
-            last = Segment{texture, material, params, 0};
+            last = Segment{texture, material, params, cache, 0};
             return;
         }
     }
-    segs.push_back(Segment{texture, material, params, 0});
+    segs.push_back(Segment{texture, material, params, cache, 0});
 }
 
 // The three below run for every vertex and triangle: kept inline in the primitives.
@@ -814,7 +820,7 @@ void CanvasTessellator::_text(const State& s, const DrawList& list, const draw::
 
 void CanvasTessellator::_shader_rect(const State& s, const draw::ShaderRect& cmd) {
     if (!cmd.program || !finite(cmd.rect) || !cmd.rect.has_area()) return;
-    _use(nullptr, cmd.program.get(), cmd.params.get());
+    _use(nullptr, cmd.program.get(), cmd.params.get(), cmd.cache);
     const Rect2& r = cmd.rect;
     const uint32_t a = _vertex(s, r.position, {0, 0}, cmd.modulate);
     const uint32_t b = _vertex(s, {r.end().x, r.position.y}, {1, 0}, cmd.modulate);

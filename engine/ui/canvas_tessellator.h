@@ -50,6 +50,7 @@ struct CanvasBatch {
     const Texture* texture = nullptr;      // null: nothing in the batch samples a texture
     ShaderProgram* material = nullptr;     // null: the canvas's own program
     const ShaderParams* params = nullptr;  // the material's parameters, may be null
+    ShaderCache cache;                     // enabled: one shader rectangle's quad, alone in its batch
     bool clipped = false;
     Rect2 clip;  // scissor in window pixels (y down) when clipped
     BlendMode blend = BlendMode::ALPHA;
@@ -110,6 +111,7 @@ private:
         const Texture* texture = nullptr;
         ShaderProgram* material = nullptr;
         const ShaderParams* params = nullptr;
+        ShaderCache cache;
         uint32_t index_count = 0;
         bool operator==(const Segment&) const = default;
     };
@@ -208,8 +210,8 @@ private:
     };
     void _tessellate(const DrawList& list, const Transform2D& transform, Color modulate);
     void _set_transform(State& s, const Transform2D& t) const;
-    void _use(const Texture* texture, ShaderProgram* material = nullptr,
-              const ShaderParams* params = nullptr);
+    void _use(const Texture* texture, ShaderProgram* material = nullptr, const ShaderParams* params = nullptr,
+              ShaderCache cache = {});
     uint32_t _vertex(const State& s, Vec2 local, Vec2 uv, Color color);
     void _triangle(uint32_t a, uint32_t b, uint32_t c);
     void _quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d);  // a b c d around the quad

@@ -1,8 +1,16 @@
 #include "engine/ui/draw_list.h"
 
+#include <cmath>
 #include <utility>
 
+#include "engine/core/assert.h"
+
 namespace engine {
+
+bool ShaderCache::valid() const {
+    return std::isfinite(scale) && scale >= MIN_SCALE && scale <= 1.0f && std::isfinite(refresh_hz) &&
+           refresh_hz >= 0.0f;
+}
 
 void DrawList::clear() {
     _commands.clear();
@@ -113,8 +121,11 @@ void DrawList::text(std::shared_ptr<Font> font, Vec2 baseline, std::string_view 
 }
 
 void DrawList::shader_rect(std::shared_ptr<ShaderProgram> program, const Rect2& rect,
-                           std::shared_ptr<const ShaderParams> params, Color modulate) {
-    _commands.emplace_back(draw::ShaderRect{std::move(program), rect, std::move(params), modulate});
+                           std::shared_ptr<const ShaderParams> params, Color modulate, ShaderCache cache) {
+    ENGINE_ASSERT(cache.valid(),
+                  "a shader rectangle's cache needs a scale in 1/16..1 and a rate of 0 or more");
+    if (!cache.valid()) cache = ShaderCache{};
+    _commands.emplace_back(draw::ShaderRect{std::move(program), rect, std::move(params), modulate, cache});
 }
 
 void DrawList::shader_rect(std::shared_ptr<ShaderProgram> program, const Rect2& rect,

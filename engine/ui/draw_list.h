@@ -49,6 +49,21 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
+// How a shader rectangle may be drawn from a picture of its program kept by the renderer, rather
+// than by running the program over each of its pixels on every frame: the picture is rendered at
+// `scale` of the rectangle's size and stretched over it with linear filtering, and rendered again
+// at most `refresh_hz` times a second (0: on every frame that is drawn) and whenever its
+// parameters or size change. Meant for smooth, slowly changing fills such as backdrops, where a
+// software rasterizer spends its time filling. The default draws with the program directly.
+struct ShaderCache {
+    static constexpr float MIN_SCALE = 1.0f / 16.0f;
+    float scale = 1.0f;       // MIN_SCALE..1
+    float refresh_hz = 0.0f;  // 0 or more
+    bool enabled() const { return scale < 1.0f || refresh_hz > 0.0f; }
+    bool valid() const;
+    bool operator==(const ShaderCache&) const = default;
+};
+
 namespace draw {
 
 // Replaces the draw transform for the commands that follow (relative to the item).
@@ -141,6 +156,7 @@ struct ShaderRect {
     Rect2 rect;
     std::shared_ptr<const ShaderParams> params;
     Color modulate;
+    ShaderCache cache;
     bool operator==(const ShaderRect&) const = default;
 };
 
@@ -182,7 +198,8 @@ public:
     void text(std::shared_ptr<Font> font, Vec2 baseline, std::string_view utf8, int size_px,
               Color color = Color::white());
     void shader_rect(std::shared_ptr<ShaderProgram> program, const Rect2& rect,
-                     std::shared_ptr<const ShaderParams> params = nullptr, Color modulate = Color::white());
+                     std::shared_ptr<const ShaderParams> params = nullptr, Color modulate = Color::white(),
+                     ShaderCache cache = {});
     // Records a copy of `params`.
     void shader_rect(std::shared_ptr<ShaderProgram> program, const Rect2& rect, const ShaderParams& params,
                      Color modulate = Color::white());

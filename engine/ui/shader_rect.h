@@ -6,6 +6,7 @@
 
 #include "engine/gfx/shader_program.h"
 #include "engine/ui/control.h"
+#include "engine/ui/draw_list.h"
 
 namespace engine {
 
@@ -18,6 +19,10 @@ public:
     // Read when each frame is drawn: changing one needs no redraw.
     void set_param(const std::string& name, ParamValue value);
     const ShaderParams& params() const { return *_params; }
+    // Draws the program from a picture the canvas renderer keeps (draw_list.h, ShaderCache):
+    // for smooth fills that change slowly, such as a backdrop.
+    void set_cache(ShaderCache cache);
+    ShaderCache cache() const { return _cache; }
 
 protected:
     void _draw(DrawList& list) override;
@@ -26,6 +31,7 @@ protected:
 private:
     std::shared_ptr<ShaderProgram> _program;
     std::shared_ptr<ShaderParams> _params = std::make_shared<ShaderParams>();
+    ShaderCache _cache;
 };
 
 }  // namespace engine

@@ -92,6 +92,8 @@ int run_application(int argc, char** argv) {
     const std::optional<int> frames = frames_arg(platform.args);
     engine::App app(client_info(), std::move(platform), packaged);
     app.runner().set_clear_color(CLEAR_COLOUR);
+    // A screen where nothing moves costs no drawing (the front end mostly sits still).
+    app.runner().set_skip_unchanged_frames(true);
 
     const ClientServices services;
 

@@ -10,6 +10,9 @@ engine::ShaderRect* add_backdrop(engine::Control& screen) {
     auto* backdrop =
         screen.emplace_child<engine::ShaderRect>(engine::ShaderProgram::load(BACKDROP_PROGRAM), "Backdrop");
     backdrop->set_anchors_and_offsets_preset(engine::LayoutPreset::FULL_RECT);
+    // Its glow and haze are smooth and drift slowly: a small picture refreshed a few times a
+    // second looks the same and saves filling the window with the program on every frame.
+    backdrop->set_cache({BACKDROP_SCALE, BACKDROP_REFRESH_HZ});
     return backdrop;
 }
 

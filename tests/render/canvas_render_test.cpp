@@ -271,4 +271,81 @@ TEST(CanvasRender, KeptFramesDrawWhatFreshFramesDraw) {
     }
 }
 
+// A cached shader rectangle against the same program drawn directly: the picture must come out
+// upright, modulated once, follow its parameters, and be rendered again only when due.
+TEST(CanvasRender, ACachedShaderRectMatchesTheProgramDrawnDirectly) {
+    RenderHarness h(200, 100);
+    if (!h.ok()) GTEST_SKIP() << h.skip_reason();
+
+    // A smooth ramp across the rectangle (red along x, green down y), the parameter in blue and
+    // a trace of the time, so the program counts as time-driven.
+    auto material = engine::ShaderProgram::from_text(
+        "test/canvas_cached",
+        std::string("#stage vertex\n") + engine::CanvasRenderer::MATERIAL_VERTEX_STAGE +
+            "#stage fragment\n"
+            "precision highp float;\n"
+            "in vec2 v_uv;\n"
+            "in vec4 v_color;\n"
+            "uniform float level;\n"
+            "uniform float time;\n"
+            "out vec4 frag_color;\n"
+            "void main() {\n"
+            "    frag_color = vec4(v_uv.x, v_uv.y, level + 0.001 * fract(time), 1.0) * v_color;\n"
+            "}\n");
+    auto params = std::make_shared<engine::ShaderParams>();
+    params->set("level", 0.25);
+    const Color half_red{0.5f, 1, 1, 1};
+    const engine::ShaderCache cache{0.25f, 10.0f};
+
+    Node root;
+    auto* layer = root.emplace_child<CanvasLayer>("canvas", 1);
+    auto* direct = layer->emplace_child<Painter>([&](DrawList& l) {
+        l.shader_rect(material, {10, 10, 80, 80}, params, half_red);
+    });
+    layer->emplace_child<Painter>([&](DrawList& l) {
+        l.shader_rect(material, {110, 10, 80, 80}, params, half_red, cache);
+    });
+
+    engine::CanvasTessellator tess;
+    engine::CanvasRenderer renderer;
+    auto frame = [&](double time) {
+        tess.build(root);
+        h.begin_frame(BACKGROUND);
+        renderer.render(tess, h.width(), h.height(), time);
+        return h.capture();
+    };
+    const Image img = frame(0.0);
+    h.save(img, "canvas_cached_shader_rect");
+    EXPECT_EQ(renderer.pictures_rendered(), 1);
+    for (int dy : {8, 40, 72}) {
+        for (int dx : {8, 40, 72}) {
+            const Color want = RenderHarness::pixel(img, 10 + dx, 10 + dy);
+            const Color got = RenderHarness::pixel(img, 110 + dx, 10 + dy);
+            EXPECT_TRUE(RenderHarness::near(got, want, 3.0f / 255))
+                << "at " << dx << "," << dy << ": cached " << got.r << " " << got.g << " " << got.b
+                << ", direct " << want.r << " " << want.g << " " << want.b;
+        }
+    }
+    EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 105, 50), BACKGROUND)) << "nothing outside it";
+
+    // Without the directly drawn one, only the cached picture is left to watch.
+    direct->hide();
+    frame(0.0);
+    EXPECT_EQ(renderer.pictures_rendered(), 0) << "kept while the tessellation changed around it";
+    EXPECT_FALSE(renderer.picture_changed(tess, h.width(), h.height(), 0.05)) << "not due at 10 Hz";
+    EXPECT_TRUE(renderer.picture_changed(tess, h.width(), h.height(), 0.1)) << "due at 10 Hz";
+    frame(0.05);
+    EXPECT_EQ(renderer.pictures_rendered(), 0);
+    frame(0.1);
+    EXPECT_EQ(renderer.pictures_rendered(), 1);
+    EXPECT_FALSE(renderer.picture_changed(tess, h.width(), h.height(), 0.1));
+
+    params->set("level", 0.75);  // no redraw asked for: the parameters are read when drawn
+    EXPECT_TRUE(renderer.picture_changed(tess, h.width(), h.height(), 0.1));
+    const Image changed = frame(0.1);
+    EXPECT_EQ(renderer.pictures_rendered(), 1);
+    EXPECT_NEAR(RenderHarness::pixel(changed, 150, 50).b, 0.75f, 3.0f / 255) << "the new parameter shows";
+    EXPECT_FALSE(renderer.picture_changed(tess, h.width(), h.height(), 0.1));
+}
+
 }  // namespace

@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
 
+#include "engine/gfx/shader_program.h"
+#include "engine/gfx/texture.h"
 #include "engine/render/camera3d.h"
 #include "engine/render/label3d.h"
 #include "engine/render/mesh_instance.h"
@@ -16,7 +21,10 @@
 #include "engine/render/world3d.h"
 #include "engine/text/font.h"
 #include "engine/ui/canvas_layer.h"
+#include "engine/ui/canvas_renderer.h"
 #include "engine/ui/color_rect.h"
+#include "engine/ui/shader_rect.h"
+#include "engine/ui/texture_rect.h"
 #include "support/render_harness.h"
 
 namespace {
@@ -93,6 +101,91 @@ TEST_F(FrameRunnerRender, TheMainWorldItsLabelsAndTheCanvasInOneFrame) {
     EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(empty, W / 2, H / 2 + 10), CLEAR, 3.0f / 255));
     EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(empty, 5, 5), BADGE, 3.0f / 255));
     EXPECT_EQ(h.runner().world_stats().objects_drawn, 0u);
+}
+
+// With skipping on, a frame is drawn exactly when its picture could differ from the last one.
+TEST_F(FrameRunnerRender, UnchangedFramesAreSkippedAndEveryChangeIsDrawn) {
+    RenderHarness& h = *harness;
+    engine::FrameRunner& runner = h.runner();
+    runner.set_clear_color(CLEAR);
+    runner.set_skip_unchanged_frames(true);
+
+    const std::string stage = std::string("#stage vertex\n") + engine::CanvasRenderer::MATERIAL_VERTEX_STAGE +
+                              "#stage fragment\n"
+                              "precision highp float;\n"
+                              "in vec4 v_color;\n"
+                              "uniform float level;\n"
+                              "uniform float time;\n"
+                              "out vec4 frag_color;\n";
+    auto still = engine::ShaderProgram::from_text(
+        "test/still", stage + "void main() { frag_color = vec4(level, 0.0, 0.0, 1.0) * v_color; }\n");
+    auto timed = engine::ShaderProgram::from_text(
+        "test/timed", stage + "void main() { frag_color = vec4(fract(time), 0.0, 0.0, 1.0) * v_color; }\n");
+
+    auto* layer = h.tree().root()->emplace_child<engine::CanvasLayer>("Hud", 1);
+    auto* badge = layer->emplace_child<engine::ColorRect>(BADGE, "Badge");
+    badge->set_offsets(0, 0, 30, 20);
+    auto texture = engine::Texture::create(Image(2, 2, SKY));
+    auto* picture = layer->emplace_child<engine::TextureRect>(texture, "Picture");
+    picture->set_offsets(40, 0, 60, 20);
+    auto* fill = layer->emplace_child<engine::ShaderRect>(still, "Fill");
+    fill->set_offsets(70, 0, 90, 20);
+    fill->set_param("level", 0.5f);
+    engine::ShaderRect* clock_fill = nullptr;
+
+    engine::World3D world;
+    auto* root3d = h.tree().root()->emplace_child<engine::Node3D>("World");
+    auto* camera = root3d->emplace_child<engine::Camera3D>("Camera");
+    world.root = root3d;
+    world.camera = camera;
+
+    struct Step {
+        std::string what;
+        std::function<void()> change;
+        bool drawn;
+    };
+    const Step steps[] = {
+        {"the first frame", [] {}, true},
+        {"nothing changed", [] {}, false},
+        {"still nothing", [] {}, false},
+        {"a control recoloured", [&] { badge->set_color(NAME); }, true},
+        {"nothing after it", [] {}, false},
+        {"the clear colour", [&] { runner.set_clear_color(SKY); }, true},
+        {"a texture's pixels replaced", [&] { texture->replace(Image(2, 2, BOX)); }, true},
+        {"nothing after it", [] {}, false},
+        {"a program's parameter set without a redraw", [&] { fill->set_param("level", 0.8f); }, true},
+        {"nothing after it", [] {}, false},
+        {"a 3D world drawn", [&] { runner.set_world(&world); }, true},
+        {"the world again", [] {}, true},
+        {"the world gone: the canvas alone", [&] { runner.set_world(nullptr); }, true},
+        {"nothing after it", [] {}, false},
+        {"a program that reads the time",
+         [&] {
+             clock_fill = layer->emplace_child<engine::ShaderRect>(timed, "Clock");
+             clock_fill->set_offsets(100, 0, 120, 20);
+         },
+         true},
+        {"it keeps drawing", [] {}, true},
+        {"it is hidden", [&] { clock_fill->hide(); }, true},
+        {"nothing after it", [] {}, false},
+    };
+    uint64_t drawn = runner.frames_drawn();
+    for (const Step& step : steps) {
+        step.change();
+        ASSERT_TRUE(runner.frame(0.016));
+        EXPECT_EQ(runner.last_frame_drawn(), step.drawn) << step.what;
+        drawn += step.drawn ? 1 : 0;
+        EXPECT_EQ(runner.frames_drawn(), drawn) << step.what;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // A capture always draws, and what it draws is the unchanged picture.
+    const Image img = h.frame(0.016);
+    EXPECT_TRUE(runner.last_frame_drawn());
+    EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 5, 5), NAME, 3.0f / 255));
+    EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 50, 10), BOX, 3.0f / 255));
+    EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, 80, 10), Color{0.8f, 0, 0, 1}, 3.0f / 255));
+    EXPECT_TRUE(RenderHarness::near(RenderHarness::pixel(img, W - 4, H - 4), SKY, 3.0f / 255));
 }
 
 }  // namespace

@@ -313,7 +313,8 @@ TEST(FramePacer, SleepsUnlessThePresentWaitsForVsync) {
         bool vsync;      // asked of the display
         double present;  // how long the present took
         int frames;
-        bool sleeps;  // on the last of them
+        bool sleeps;            // on the last of them
+        bool presented = true;  // false: a skipped frame, nothing shown
     };
     const struct {
         const char* name;
@@ -325,6 +326,8 @@ TEST(FramePacer, SleepsUnlessThePresentWaitsForVsync) {
         {"turned off, then on again",
          {{true, 0.8 * p, 10, false}, {false, 0.8 * p, 1, true}, {true, 0.8 * p, 1, false}}},
         {"heavy frames under working vsync", {{true, 0.55 * p, 40, false}}},
+        {"a frame not presented under working vsync has no present to wait in",
+         {{true, 0.9 * p, 30, false}, {true, 0.0, 3, true, false}, {true, 0.9 * p, 1, false}}},
     };
     for (const auto& c : cases) {
         engine::FramePacer pacer;
@@ -336,9 +339,9 @@ TEST(FramePacer, SleepsUnlessThePresentWaitsForVsync) {
                 const double frame_start = clock.now();
                 clock.work(0.002);
                 pacer.set_vsync_requested(s.vsync);
-                pacer.presented(s.present);
+                if (s.presented) pacer.presented(s.present);
                 clock.work(s.present);
-                pacer.pace(clock, frame_start);
+                pacer.pace(clock, frame_start, s.presented);
                 if (i + 1 == s.frames) {
                     EXPECT_EQ(clock.sleeps.size() > before, s.sleeps) << c.name << ", vsync " << s.vsync;
                 }

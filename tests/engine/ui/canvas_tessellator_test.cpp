@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -449,6 +450,8 @@ TEST(CanvasBatching, StateChangesStartNewBatches) {
         std::function<void(DrawList&)> record;
         std::vector<const engine::Texture*> textures;  // per batch
     };
+    const auto shared_params = std::make_shared<const engine::ShaderParams>();
+    const engine::ShaderCache cached{0.5f, 15.0f};
     const Case cases[] = {
         {"solids join a textured run on either side",
          [&](DrawList& l) {
@@ -480,6 +483,19 @@ TEST(CanvasBatching, StateChangesStartNewBatches) {
              l.rect({0, 0, 1, 1}, RED);
              l.shader_rect(program, {0, 0, 8, 8});
              l.rect({0, 0, 1, 1}, RED);
+         },
+         {nullptr, nullptr, nullptr}},
+        {"shader rects of one program and parameters share a batch",
+         [&](DrawList& l) {
+             l.shader_rect(program, {0, 0, 8, 8}, shared_params);
+             l.shader_rect(program, {8, 0, 8, 8}, shared_params);
+         },
+         {nullptr}},
+        {"a cached shader rect is alone in its batch, each drawn from its own picture",
+         [&](DrawList& l) {
+             l.shader_rect(program, {0, 0, 8, 8}, shared_params, Color::white(), cached);
+             l.shader_rect(program, {8, 0, 8, 8}, shared_params, Color::white(), cached);
+             l.shader_rect(program, {16, 0, 8, 8}, shared_params);
          },
          {nullptr, nullptr, nullptr}},
     };
@@ -518,6 +534,15 @@ TEST(CanvasBatching, StateChangesStartNewBatches) {
     ASSERT_NE(t.batches()[0].params, nullptr);
     EXPECT_NE(t.batches()[0].params->get("intensity"), nullptr);
     EXPECT_EQ(t.vertices()[2].uv, (Vec2{1, 1}));
+    EXPECT_FALSE(t.batches()[0].cache.enabled());
+    {
+        DrawList cached_list;
+        cached_list.shader_rect(program, {0, 0, 8, 8}, shared_params, Color::white(), cached);
+        const CanvasTessellator c = tessellate(cached_list);
+        ASSERT_EQ(c.batches().size(), 1u);
+        EXPECT_EQ(c.batches()[0].cache, cached) << "the batch says how its picture is kept";
+        EXPECT_EQ(c.batches()[0].index_count, 6u);
+    }
 
     // Clip and blend are part of the batch state too.
     DrawList one;

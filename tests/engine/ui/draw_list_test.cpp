@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "engine/core/assert.h"
 #include "engine/gfx/texture.h"
 
 namespace {
@@ -196,6 +198,38 @@ TEST(DrawList, EqualOnlyWhenTheyDrawTheSame) {
         Knobs k;
         c.vary(k);
         EXPECT_FALSE(base == record(k)) << c.name;
+    }
+}
+
+TEST(DrawList, AShaderRectKeepsAValidCacheAndDropsAnInvalidOne) {
+    const engine::checks::Scope lenient(false);  // a release build's path behind the check
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        engine::ShaderCache cache;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"none", {}, true},
+        {"a quarter, 15 a second", {0.25f, 15.0f}, true},
+        {"the smallest scale", {engine::ShaderCache::MIN_SCALE, 0.0f}, true},
+        {"full size, refreshed", {1.0f, 20.0f}, true},
+        {"no size", {0.0f, 15.0f}, false},
+        {"larger than the rectangle", {2.0f, 15.0f}, false},
+        {"a negative rate", {0.5f, -1.0f}, false},
+        {"not a number", {nan, 15.0f}, false},
+        {"an endless rate", {0.5f, std::numeric_limits<float>::infinity()}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.cache.valid(), c.kept) << c.name;
+        DrawList list;
+        list.shader_rect(nullptr, {0, 0, 4, 4}, nullptr, Color::white(), c.cache);
+        const auto& cmd = std::get<draw::ShaderRect>(list.commands().at(0));
+        if (c.kept) {
+            EXPECT_EQ(cmd.cache, c.cache) << c.name;
+        } else {
+            EXPECT_EQ(cmd.cache, engine::ShaderCache{}) << c.name << ": drawn directly instead";
+        }
     }
 }
 
