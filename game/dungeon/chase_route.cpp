@@ -4,6 +4,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// The last pass of a build also has a 32-byte form, chosen at run time where the processor
+// has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CHASE_FIELD_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -180,10 +186,61 @@ bool samples_fit(const Samples& s) {
 // back), ready for the next search on the same grid.
 constexpr uint8_t REACHED_BIT = 0x10;
 
+#if defined(CHASE_FIELD_AVX2)
+// write_field_row's first cells, sixteen at a time; returns how many it wrote (a multiple of
+// sixteen). The same steps as the eight-cell form below, in lanes twice as wide.
 template <class SearchCell>
-void write_field_row(SearchCell* row, int32_t* out, int32_t first, int32_t cols) {
+__attribute__((target("avx2"))) int32_t write_field_row_avx2(SearchCell* row, int32_t* out, int32_t first,
+                                                             int32_t cols) {
+    const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2), four = _mm256_set1_epi16(4),
+                  eight = _mm256_set1_epi16(8), reached = _mm256_set1_epi16(REACHED_BIT),
+                  width = _mm256_set1_epi16(static_cast<int16_t>(cols));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int32_t x = 0;
+    for (; x + 16 <= cols; x += 16) {
+        const __m256i cells = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        const __m256i code = _mm256_srli_epi16(cells, 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x),
+                            _mm256_and_si256(_mm256_or_si256(cells, _mm256_srli_epi16(code, 4)), one));
+        const __m256i minus_one = _mm256_cmpeq_epi16(_mm256_and_si256(code, one), one);
+        const __m256i plus_one = _mm256_cmpeq_epi16(_mm256_and_si256(code, two), two);
+        const __m256i minus_row =
+            _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_and_si256(code, four), four), width);
+        const __m256i plus_row =
+            _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_and_si256(code, eight), eight), width);
+        const __m256i back =
+            _mm256_sub_epi16(_mm256_add_epi16(_mm256_sub_epi16(minus_one, plus_one), plus_row), minus_row);
+        const __m256i unreached = _mm256_cmpeq_epi16(_mm256_and_si256(code, reached), _mm256_setzero_si256());
+        const __m256i base = _mm256_add_epi32(_mm256_set1_epi32(first + x), lanes);
+        const __m256i back_lo = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(back));
+        const __m256i back_hi = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(back, 1));
+        const __m256i none_lo = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(unreached));
+        const __m256i none_hi = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(unreached, 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_or_si256(_mm256_add_epi32(base, back_lo), none_lo));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + x + 8),
+            _mm256_or_si256(_mm256_add_epi32(_mm256_add_epi32(base, _mm256_set1_epi32(8)), back_hi),
+                            none_hi));
+    }
+    return x;
+}
+
+bool has_avx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+template <class SearchCell>
+void write_field_row(SearchCell* row, int32_t* out, int32_t first, int32_t cols, bool wide) {
     static_assert(sizeof(SearchCell) == 2 && offsetof(SearchCell, from) == 1);
     int32_t x = 0;
+#if defined(CHASE_FIELD_AVX2)
+    if (wide) x = write_field_row_avx2(row, out, first, cols);
+#else
+    (void)wide;
+#endif
 #if defined(__SSE2__)
     // Eight cells at a time in 16-bit lanes (`from` is each lane's high byte), widened to the
     // 32-bit entries at the end.
@@ -340,9 +397,14 @@ void ChaseRoute::_refresh(const DungeonMap& map, const glm::vec3& target) {
     ENGINE_ASSERT(tail + 1 <= count, "the search queue holds each cell at most once");
 
     int32_t* next = _next.data();
+#if defined(CHASE_FIELD_AVX2)
+    const bool wide = has_avx2();
+#else
+    const bool wide = false;
+#endif
     for (size_t z = 0; z < static_cast<size_t>(rows); ++z) {
         write_field_row(search + (z + 1) * width + 1, next + z * static_cast<size_t>(cols),
-                        static_cast<int32_t>(z * static_cast<size_t>(cols)), cols);
+                        static_cast<int32_t>(z * static_cast<size_t>(cols)), cols, wide);
     }
     _search_revision = map.revision();
 }
