@@ -29,6 +29,9 @@ App::App(AppInfo info, PlatformInfo platform, const std::string& packaged_dir, W
     }
     _tree = std::make_unique<SceneTree>();
     _runner = std::make_unique<FrameRunner>(*_tree, _window.get());
+    // Gamepads take a while to start and the first picture needs none; the ones plugged in
+    // arrive as device-added events once the subsystem is up.
+    if (_window) _runner->after_first_present([] { start_sdl_controllers(); });
     _screens.attach(_tree.get());
     // Controls get their input from the dispatcher through the GUI.
     _gui.attach(*_tree, _input.dispatcher());

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "engine/core/background_loader.h"
 #include "engine/core/clock.h"
@@ -175,7 +176,17 @@ bool FrameRunner::frame(double elapsed) {
     _capture_next = false;
     render_counters().end_frame(real, _tree.node_count());
     ++_frames;
+    if ((draw || !_window) && !_after_first_present.empty()) {
+        // Taken out first: a call may register another, which then waits for the next frame.
+        std::vector<std::function<void()>> calls;
+        calls.swap(_after_first_present);
+        for (auto& call : calls) call();
+    }
     return true;
+}
+
+void FrameRunner::after_first_present(std::function<void()> fn) {
+    _after_first_present.push_back(std::move(fn));
 }
 
 int FrameRunner::run_frames(int count, double elapsed) {

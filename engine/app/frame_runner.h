@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/app/frame_pacer.h"
 #include "engine/core/node.h"
@@ -140,6 +141,11 @@ public:
     // The size frames are drawn and laid out at.
     Size2i frame_size() const;
 
+    // Runs `fn` once, right after the first frame that is presented (headless: after the first
+    // frame), for start-up work the first picture does not need. Given later, it runs after the
+    // next frame that is presented.
+    void after_first_present(std::function<void()> fn);
+
     // Told at the start of each phase (tests record the order).
     void set_phase_observer(std::function<void(FramePhase)> observer) { _observer = std::move(observer); }
 
@@ -184,6 +190,7 @@ private:
     Image _captured;
     uint64_t _frames = 0;
     std::function<void(FramePhase)> _observer;
+    std::vector<std::function<void()>> _after_first_present;
 };
 
 }  // namespace engine

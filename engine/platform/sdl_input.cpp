@@ -89,10 +89,13 @@ void configure_sdl_input_hints() {
     g_hints_set = true;
 }
 
-bool init_sdl_input() {
+void init_sdl_input() {
     configure_sdl_input_hints();
     input().set_pointer_system(
         {.apply_cursor = apply_sdl_cursor, .touch_device_count = sdl_touch_device_count});
+}
+
+bool start_sdl_controllers() {
     if (g_controllers_started) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         log::warn(strformat("Gamepads are unavailable: %s", SDL_GetError()));

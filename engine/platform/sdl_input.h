@@ -23,13 +23,16 @@ namespace engine {
 // Sets the hints below (any time before the first pointer event; handle_sdl_event makes sure
 // of it too).
 void configure_sdl_input_hints();
-// With the window up: the hints, and SDL's game controller subsystem (already plugged-in
-// controllers then arrive as device-added events). False, with a warning, when controllers
-// are unavailable; keyboard, mouse and touch work all the same.
-bool init_sdl_input();
+// With the window up: the hints and the pointer system (cursor shapes, touch device count).
+void init_sdl_input();
+// SDL's game controller subsystem (already plugged-in controllers then arrive as device-added
+// events). Starting it takes a while, so the App starts it once the first frame is on screen.
+// False, with a warning, when controllers are unavailable; keyboard, mouse and touch work all
+// the same.
+bool start_sdl_controllers();
 void handle_sdl_event(const SDL_Event& event);
 // Before SDL_Quit: closes the opened controllers, frees the cursors made for set_cursor_shape
-// and ends what init_sdl_input started.
+// and ends what init_sdl_input and start_sdl_controllers started.
 void shutdown_sdl_input();
 // Shows a system cursor; does nothing unless SDL video is up.
 void apply_sdl_cursor(CursorShape shape);

@@ -78,7 +78,8 @@ int run_application(int argc, char** argv) {
     //        platform info from the command line, the user data folder, the packaged
     //        resources (a downloaded pack mounts over them before any screen loads), the render
     //        counters and the background loader, the audio buses, the window as the display
-    //        (headless: a recording display) with input, then the GUI and the screens.
+    //        (headless: a recording display) with input, then the GUI and the screens. Only
+    //        gamepads wait: they start right after the first frame is on screen.
     //   9-12. The client's (ClientServices):
     //   9.   Settings: after the audio buses and the display, which they apply their volumes,
     //        window mode and vsync to, and after the platform info, from which they decide

@@ -179,6 +179,18 @@ TEST_F(FrameRunnerRender, UnchangedFramesAreSkippedAndEveryChangeIsDrawn) {
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
+    // Work waiting for a present waits through skipped frames and runs after the next drawn one.
+    int after_present = 0;
+    runner.after_first_present([&] { ++after_present; });
+    ASSERT_TRUE(runner.frame(0.016));
+    ASSERT_FALSE(runner.last_frame_drawn());
+    EXPECT_EQ(after_present, 0) << "a skipped frame presents nothing";
+    badge->set_color(BADGE);
+    ASSERT_TRUE(runner.frame(0.016));
+    ASSERT_TRUE(runner.last_frame_drawn());
+    EXPECT_EQ(after_present, 1);
+    badge->set_color(NAME);
+
     // A capture always draws, and what it draws is the unchanged picture.
     const Image img = h.frame(0.016);
     EXPECT_TRUE(runner.last_frame_drawn());

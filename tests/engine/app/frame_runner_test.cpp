@@ -120,6 +120,32 @@ TEST_F(HeadlessRunner, PhasesRunInTheFrameOrderAndTheirWorkInsideThem) {
     EXPECT_EQ(panel->size(), (engine::Vec2{640, 360}));
 }
 
+// Start-up work the first picture does not need runs once, after that frame's present; one
+// registered meanwhile (or from inside such a call) waits for the next frame.
+TEST_F(HeadlessRunner, WorkAfterTheFirstPresentRunsOnceAfterThatFramesPresent) {
+    tree.root()->emplace_child<Stepper>("world", &journal);
+    record_phases();
+    runner.after_first_present([this] {
+        journal.push_back("after present");
+        runner.after_first_present([this] { journal.push_back("registered inside"); });
+    });
+    EXPECT_TRUE(journal.empty()) << "nothing runs before the first frame";
+
+    ASSERT_TRUE(runner.frame(0.016));
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back(), "after present");
+    EXPECT_EQ(journal[journal.size() - 2], "PRESENT");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "registered inside"), 0);
+
+    journal.clear();
+    ASSERT_TRUE(runner.frame(0.016));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "after present"), 0) << "it ran once only";
+    EXPECT_EQ(journal.back(), "registered inside");
+    journal.clear();
+    ASSERT_EQ(runner.run_frames(3, 0.016), 3);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "registered inside"), 0);
+}
+
 TEST_F(HeadlessRunner, TheTreeStepsWithTheCappedDeltaAndPausableNodesWait) {
     auto* world = tree.root()->emplace_child<Stepper>("world", &journal);
     auto* overlay = tree.root()->emplace_child<Stepper>("overlay", &journal);
