@@ -24,6 +24,7 @@ public:
 
 // The desktop's Secret Service through libsecret. `schema` names this program's entries
 // (for example "org.example.App.Credentials"); each entry carries its key as an attribute.
+// Nothing of libsecret is loaded, and the service is not contacted, until the first call.
 class LibsecretStore : public SecretStore {
 public:
     // How long one call may wait for the service (which may first have to be started).
@@ -37,6 +38,9 @@ public:
     std::optional<std::string> lookup(const std::string& key) override;
     bool store(const std::string& key, const std::string& label, const std::string& secret) override;
     bool clear(const std::string& key) override;
+
+    // Whether a call has loaded libsecret into this process yet.
+    static bool library_loaded();
 
     struct Impl;
 
