@@ -13,7 +13,7 @@ namespace {
 
 std::optional<glm::vec3> vec3_of(const engine::json::Json& v) {
     if (!v.is_array() || v.size() != 3) return std::nullopt;
-    glm::vec3 out;
+    glm::vec3 out(0.0f);
     for (size_t i = 0; i < 3; ++i) {
         const std::optional<double> d = engine::json::to_real(v[i]);
         if (!d) return std::nullopt;
