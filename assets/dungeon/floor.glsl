@@ -48,14 +48,7 @@ out vec4 frag_color;
 #include "shaders/value_noise.glsl"
 
 float floor_fbm(vec2 p) {
-    float sum = 0.0;
-    float amplitude = 0.5;
-    for (int i = 0; i < 4; ++i) {
-        sum += amplitude * value_noise(p);
-        p = p * 2.03 + vec2(17.1, 9.7);
-        amplitude *= 0.5;
-    }
-    return sum;
+    return value_fbm(p, 2.03, vec2(17.1, 9.7));
 }
 
 void main() {

@@ -54,14 +54,7 @@ const float DRUM_HEIGHT = 0.575;
 #include "shaders/value_noise.glsl"
 
 float stone_fbm(vec2 p) {
-    float sum = 0.0;
-    float amplitude = 0.5;
-    for (int i = 0; i < 4; ++i) {
-        sum += amplitude * value_noise(p);
-        p = p * 2.07 + vec2(13.7, 3.1);
-        amplitude *= 0.5;
-    }
-    return sum;
+    return value_fbm(p, 2.07, vec2(13.7, 3.1));
 }
 
 // A direction along the surface for its pattern. Upright faces run along the horizontal; a

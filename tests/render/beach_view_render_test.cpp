@@ -33,7 +33,6 @@ namespace {
 
 using engine::Color;
 using engine::Image;
-using engine::Vec2;
 using engine::test::RenderHarness;
 using game::BeachLayout;
 using game::DungeonMap;
@@ -99,19 +98,8 @@ TEST_P(BeachViewRender, FromTheGamesCamera) {
     for (int i = 0; i < 3; ++i) tree.process_frame(0.016);
 
     engine::Renderer3D renderer;
-    auto draw = [&](const std::string& file) {
-        h.begin_frame(Color{1, 0, 1, 1});
-        renderer.render(world, {W, H}, 0);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << file;
-        Image img = h.capture();
-        h.save(img, file);
-        return img;
-    };
-    const Vec2 size{static_cast<float>(W), static_cast<float>(H)};
-    auto at = [&](const Image& img, const glm::vec3& p) {
-        const Vec2 s = camera->project(p, size);
-        return RenderHarness::pixel(img, static_cast<int>(s.x), static_cast<int>(s.y));
-    };
+    auto draw = [&](const std::string& file) { return h.draw_world(renderer, world, file); };
+    auto at = [&](const Image& img, const glm::vec3& p) { return RenderHarness::pixel_at(img, *camera, p); };
     auto world_of = [&](double u, double v) {
         const glm::dvec2 p = BeachLayout::to_uv(beach, {u, v});
         glm::vec3 w(static_cast<float>(p.x * DungeonMap::TILE), 0.0f,

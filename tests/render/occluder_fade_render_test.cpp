@@ -31,7 +31,6 @@ namespace {
 
 using engine::Color;
 using engine::Image;
-using engine::Vec2;
 using engine::test::RenderHarness;
 
 constexpr int W = 640, H = 400;
@@ -126,19 +125,8 @@ TEST_F(OccluderFadeRender, APlayerShowsThroughTheWallInFrontOfIt) {
     view->build(map, game::empty_palette());
 
     engine::Renderer3D renderer;
-    auto draw = [&](const std::string& name) {
-        harness->begin_frame(Color{1, 0, 1, 1});
-        renderer.render(world, {W, H}, 0);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
-        Image img = harness->capture();
-        harness->save(img, name);
-        return img;
-    };
-    const Vec2 size{static_cast<float>(W), static_cast<float>(H)};
-    auto at = [&](const Image& img, const glm::vec3& p) {
-        const Vec2 s = camera->project(p, size);
-        return RenderHarness::pixel(img, static_cast<int>(s.x), static_cast<int>(s.y));
-    };
+    auto draw = [&](const std::string& name) { return harness->draw_world(renderer, world, name); };
+    auto at = [&](const Image& img, const glm::vec3& p) { return RenderHarness::pixel_at(img, *camera, p); };
     auto text = [](Color c) {
         return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
     };

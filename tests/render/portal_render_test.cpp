@@ -31,7 +31,6 @@ namespace {
 
 using engine::Color;
 using engine::Image;
-using engine::Vec2;
 using engine::test::RenderHarness;
 using test_support::luminance;
 
@@ -100,11 +99,7 @@ TEST_F(PortalRender, ExitPortalOnAFloorBesideABoneShatter) {
         h.save(img, "portal_" + name);
         return img;
     };
-    const Vec2 size{static_cast<float>(W), static_cast<float>(H)};
-    auto at = [&](const Image& img, const glm::vec3& p) {
-        const Vec2 s = camera->project(p, size);
-        return RenderHarness::pixel(img, static_cast<int>(s.x), static_cast<int>(s.y));
-    };
+    auto at = [&](const Image& img, const glm::vec3& p) { return RenderHarness::pixel_at(img, *camera, p); };
 
     // Just after the kill: the flash over the kill point.
     const Image early = draw("exit_and_flash");

@@ -137,19 +137,9 @@ TEST_P(StoneViewRender, FromTheGamesCamera) {
     for (int i = 0; i < 3; ++i) tree.process_frame(0.016);
 
     engine::Renderer3D renderer;
-    auto draw = [&](const std::string& name) {
-        h.begin_frame(Color{1, 0, 1, 1});
-        renderer.render(world, {W, H}, 0);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
-        Image img = h.capture();
-        h.save(img, name);
-        return img;
-    };
+    auto draw = [&](const std::string& name) { return h.draw_world(renderer, world, name); };
+    auto at = [&](const Image& img, const glm::vec3& p) { return RenderHarness::pixel_at(img, *camera, p); };
     const Vec2 size{static_cast<float>(W), static_cast<float>(H)};
-    auto at = [&](const Image& img, const glm::vec3& p) {
-        const Vec2 s = camera->project(p, size);
-        return RenderHarness::pixel(img, static_cast<int>(s.x), static_cast<int>(s.y));
-    };
     auto is_marker = [](Color c) { return c.g > c.r + 0.3f && c.b > c.r + 0.3f; };
 
     const Image img = draw("stone_view_" + id);

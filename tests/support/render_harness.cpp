@@ -4,8 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <epoxy/gl.h>
+
 #include "engine/gfx/gl_frame.h"
 #include "engine/io/resources.h"
+#include "engine/render/camera3d.h"
+#include "engine/render/renderer3d.h"
+#include "engine/render/world3d.h"
 
 #ifndef HOLLOWQUINCE_RENDER_OUT
 #define HOLLOWQUINCE_RENDER_OUT "render-out"
@@ -82,6 +87,21 @@ Image RenderHarness::capture() {
 std::string RenderHarness::save(const Image& image, const std::string& name) const {
     const std::string path = std::string(HOLLOWQUINCE_RENDER_OUT) + "/" + name + ".png";
     return image.save_png(path) ? path : "";
+}
+
+Image RenderHarness::draw_world(Renderer3D& renderer, const World3D& world, const std::string& name) {
+    begin_frame(Color{1, 0, 1, 1});
+    renderer.render(world, {_width, _height}, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
+    Image image = capture();
+    save(image, name);
+    return image;
+}
+
+Color RenderHarness::pixel_at(const Image& image, const Camera3D& camera, const glm::vec3& point) {
+    const Vec2 size{static_cast<float>(image.width()), static_cast<float>(image.height())};
+    const Vec2 s = camera.project(point, size);
+    return pixel(image, static_cast<int>(s.x), static_cast<int>(s.y));
 }
 
 bool RenderHarness::near(Color a, Color b, float tolerance) {

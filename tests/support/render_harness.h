@@ -14,6 +14,9 @@
 //     h.save(img, "my_test");                      // <render-out>/my_test.png, to look at
 //     EXPECT_EQ(h.pixel(img, 3, 4), (engine::Color{1, 0, 0, 1}));
 //
+//   A 3D world by hand: draw_world(renderer, world, name) clears, renders, captures and saves
+//   in one call, and pixel_at reads the picture under a world point.
+//
 // Without a display (no DISPLAY or WAYLAND_DISPLAY, or SDL video fails) `ok()` is false and the
 // test skips, or fails where the test script provides a display; scripts/test runs render tests
 // under xvfb-run. Pixel coordinates count from the top-left corner, like the canvas. The
@@ -31,6 +34,12 @@
 #include "engine/math/color.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/main_view.h"
+
+namespace engine {
+class Camera3D;
+class Renderer3D;
+struct World3D;
+}  // namespace engine
 
 namespace engine::test {
 
@@ -61,6 +70,11 @@ public:
     // Writes <HOLLOWQUINCE_RENDER_OUT>/<name>.png (the folder is made) and returns the path,
     // or "" when it could not be written.
     std::string save(const Image& image, const std::string& name) const;
+    // Clears to magenta (so whatever nothing drew stands out), renders `world` over the whole
+    // window, expects no GL error, then captures the picture, saves it as `name` and returns it.
+    Image draw_world(Renderer3D& renderer, const World3D& world, const std::string& name);
+    // The pixel of `image` under a world point, as `camera` projects it onto the whole image.
+    static Color pixel_at(const Image& image, const Camera3D& camera, const glm::vec3& point);
     // The pixel at (x, y), each channel rounded to a multiple of 1/255 as stored.
     static Color pixel(const Image& image, int x, int y) { return image.get_pixel(x, y); }
     // Whether two colours match within `tolerance` per channel (in 0..1 units).
